@@ -32,12 +32,6 @@ DialogService &dialogs();
 // Installs a service (nullptr restores the real one). Returns the previous one.
 DialogService *setDialogService(DialogService *service);
 
-// The real service: QMessageBox and QFileDialog, parented to the active window.
-class WidgetDialogService : public DialogService {
-public:
-    void error(const QString &text) override;
-    void information(const QString &text) override;
-    bool confirm(const QString &text) override;
-    QString openFile(const FileQuestion &q) override;
-    QString saveFile(const FileQuestion &q) override;
-};
+// The service used when no test installed one: the widget service, set by the programs'
+// application class (common/gui/widgetdialogs.h). Nothing here needs widgets.
+void setDefaultDialogService(DialogService *service);

@@ -1,4 +1,4 @@
-#include "fitting.h"
+#include "common/fitting.h"
 
 #include <algorithm>
 

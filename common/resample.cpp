@@ -1,4 +1,4 @@
-#include "resample.h"
+#include "common/resample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "version.h"
+#include "common/version.h"
 
 #include "version_config.h"
 

@@ -1,4 +1,4 @@
-#include "config.h"
+#include "db/config.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "firebird.h"
+#include "db/firebird.h"
 
-#include "latin2.h"
-#include "paths.h"
+#include "db/latin2.h"
+#include "common/paths.h"
 
 #include <firebird/Interface.h>
 

@@ -1,4 +1,4 @@
-#include "latin2.h"
+#include "db/latin2.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "schema.h"
+#include "db/schema.h"
 
-#include "firebird.h"
+#include "db/firebird.h"
 
 namespace schema {
 

@@ -1,4 +1,4 @@
-#include "sqlhelpers.h"
+#include "db/sqlhelpers.h"
 
 namespace sql {
 

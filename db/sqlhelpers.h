@@ -1,7 +1,7 @@
 #pragma once
 // The SQL helper operations both programs use on their scratch statements.
 
-#include "firebird.h"
+#include "db/firebird.h"
 
 #include <QString>
 

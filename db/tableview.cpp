@@ -1,4 +1,4 @@
-#include "tableview.h"
+#include "db/tableview.h"
 
 namespace db {
 

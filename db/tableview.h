@@ -2,7 +2,7 @@
 // A read-only view of a table: rows fetched when opened and refreshed, an optional
 // filter and order, a current row, locate. Never edited through; changes go through SQL.
 
-#include "firebird.h"
+#include "db/firebird.h"
 
 #include <QAbstractTableModel>
 #include <QObject>

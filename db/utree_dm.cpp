@@ -1,6 +1,6 @@
-#include "utree_dm.h"
+#include "db/utree_dm.h"
 
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 QStringList connectionParams()
 {

@@ -2,10 +2,10 @@
 // The editor's data module: the one connection, its two transactions, the scratch
 // statements, the table views and the SQL helpers every page uses.
 
-#include "config.h"
-#include "firebird.h"
-#include "sqlhelpers.h"
-#include "tableview.h"
+#include "db/config.h"
+#include "db/firebird.h"
+#include "db/sqlhelpers.h"
+#include "db/tableview.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "drawing.h"
+#include "demo/drawing.h"
 
-#include "treekey.h"
+#include "demo/treekey.h"
 
 #include <QFont>
 #include <QFontMetricsF>

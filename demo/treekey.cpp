@@ -1,7 +1,7 @@
-#include "treekey.h"
+#include "demo/treekey.h"
 
-#include "drawing.h"
-#include "latin2.h"
+#include "demo/drawing.h"
+#include "db/latin2.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "buttonpictures.h"
+#include "finder/buttonpictures.h"
 
-#include "drawnicon.h"
+#include "common/drawnicon.h"
 
 #include <QPainter>
 #include <QPainterPath>

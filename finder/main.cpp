@@ -1,6 +1,6 @@
-#include "application.h"
-#include "firebird.h"
-#include "ukereso_main.h"
+#include "common/gui/application.h"
+#include "db/firebird.h"
+#include "finder/ukereso_main.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
-#include "ukereso_about.h"
+#include "finder/ukereso_about.h"
 
-#include "version.h"
+#include "common/version.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #pragma once
 // The finder's about box: the selected group's data, a credit line and the program's version.
 
-#include "aboutfields.h"
-#include "key.h"
+#include "common/gui/aboutfields.h"
+#include "identify/key.h"
 
 #include <QDialog>
 

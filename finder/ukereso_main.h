@@ -2,10 +2,10 @@
 // The finder's main window: finds and opens the database file, offers the groups of the
 // file and runs the identification screen on the chosen group's key.
 
-#include "firebird.h"
-#include "paths.h"
-#include "sqlhelpers.h"
-#include "tableview.h"
+#include "db/firebird.h"
+#include "common/paths.h"
+#include "db/sqlhelpers.h"
+#include "db/tableview.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "ukereso_preferences.h"
+#include "finder/ukereso_preferences.h"
 
-#include "dialogs.h"
-#include "utree_dm.h"
+#include "common/dialogs.h"
+#include "db/utree_dm.h"
 
 #include <QComboBox>
 #include <QFileInfo>

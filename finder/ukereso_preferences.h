@@ -2,8 +2,8 @@
 // The finder's database chooser: the remembered database files, a file dialog, and a test
 // that lets OK through only for a usable key database.
 
-#include "firebird.h"
-#include "tableview.h"
+#include "db/firebird.h"
+#include "db/tableview.h"
 
 #include <QDialog>
 #include <QStringList>

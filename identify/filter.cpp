@@ -1,4 +1,4 @@
-#include "filter.h"
+#include "identify/filter.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -2,7 +2,7 @@
 // The taxon filter: which taxa still fit the chosen answer options. Plain functions over
 // value strings, so that the rule is testable without windows.
 
-#include "key.h"
+#include "identify/key.h"
 
 #include <QStringList>
 

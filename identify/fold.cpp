@@ -1,4 +1,4 @@
-#include "fold.h"
+#include "identify/fold.h"
 
 namespace identify {
 

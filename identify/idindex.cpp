@@ -1,4 +1,4 @@
-#include "idindex.h"
+#include "identify/idindex.h"
 
 #include <algorithm>
 

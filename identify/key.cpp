@@ -1,6 +1,6 @@
-#include "key.h"
+#include "identify/key.h"
 
-#include "jpeg.h"
+#include "common/jpeg.h"
 
 namespace identify {
 

@@ -1,10 +1,10 @@
-#include "loader.h"
+#include "identify/loader.h"
 
-#include "firebird.h"
-#include "fold.h"
-#include "idindex.h"
-#include "jpeg.h"
-#include "sqlhelpers.h"
+#include "db/firebird.h"
+#include "identify/fold.h"
+#include "identify/idindex.h"
+#include "common/jpeg.h"
+#include "db/sqlhelpers.h"
 
 namespace identify {
 

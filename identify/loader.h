@@ -1,7 +1,7 @@
 #pragma once
 // The finder's loading of one group's key from the database.
 
-#include "key.h"
+#include "identify/key.h"
 
 namespace fb {
 class Query;

@@ -1,6 +1,6 @@
-#include "photos.h"
+#include "identify/photos.h"
 
-#include "sqlhelpers.h"
+#include "db/sqlhelpers.h"
 
 namespace identify {
 

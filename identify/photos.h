@@ -1,7 +1,7 @@
 #pragma once
 // The photos of one taxon, as the details panel steps through them.
 
-#include "firebird.h"
+#include "db/firebird.h"
 
 #include <QByteArray>
 

@@ -13,7 +13,7 @@ packages=(
   libjpeg62-turbo-dev
   libxlsxwriter-dev
   libquazip1-qt6-dev
-  xvfb xauth imagemagick fonts-dejavu-core
+  xvfb xauth imagemagick fonts-dejavu-core ccache
 )
 
 missing=()

@@ -1,7 +1,7 @@
-#include "bench_identify.h"
+#include "tools/bench_identify.h"
 
-#include "filter.h"
-#include "identifyscreen.h"
+#include "identify/filter.h"
+#include "identify/screen/identifyscreen.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // Builds the demo key database from its readable source: the question tree, the taxa with
 // their drawn photos and the matrix, written the way the editor writes them.
-#include "drawing.h"
-#include "firebird.h"
-#include "jpeg.h"
-#include "schema.h"
-#include "sqlhelpers.h"
-#include "treekey.h"
-#include "utree_dm.h"
+#include "demo/drawing.h"
+#include "db/firebird.h"
+#include "common/jpeg.h"
+#include "db/schema.h"
+#include "db/sqlhelpers.h"
+#include "demo/treekey.h"
+#include "db/utree_dm.h"
 
 #include <QDir>
 #include <QFile>

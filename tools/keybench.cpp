@@ -1,14 +1,14 @@
 // Speed figures of whole-key work on large synthetic keys, each against a bare read of the
 // same rows through the same database layer in the same run.
-#include "firebird.h"
-#include "loader.h"
-#include "schema.h"
-#include "sqlhelpers.h"
-#include "synthkey.h"
-#include "utree_dm.h"
+#include "db/firebird.h"
+#include "identify/loader.h"
+#include "db/schema.h"
+#include "db/sqlhelpers.h"
+#include "tools/synthkey.h"
+#include "db/utree_dm.h"
 
-#if __has_include("bench_identify.h")
-#include "bench_identify.h"
+#if __has_include("tools/bench_identify.h")
+#include "tools/bench_identify.h"
 #define HAVE_BENCH_IDENTIFY 1
 #endif
 

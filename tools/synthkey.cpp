@@ -1,9 +1,9 @@
-#include "synthkey.h"
+#include "tools/synthkey.h"
 
-#include "firebird.h"
-#include "jpeg.h"
-#include "sqlhelpers.h"
-#include "utree_dm.h"
+#include "db/firebird.h"
+#include "common/jpeg.h"
+#include "db/sqlhelpers.h"
+#include "db/utree_dm.h"
 
 #include <QImage>
 #include <QPainter>

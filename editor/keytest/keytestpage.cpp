@@ -1,8 +1,8 @@
-#include "keytestpage.h"
+#include "editor/keytest/keytestpage.h"
 
-#include "helpviewer.h"
-#include "identifyscreen.h"
-#include "uTreeEdit.h"
+#include "common/gui/helpviewer.h"
+#include "identify/screen/identifyscreen.h"
+#include "editor/shell/uTreeEdit.h"
 
 #include <QVBoxLayout>
 

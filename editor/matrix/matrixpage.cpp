@@ -1,6 +1,6 @@
-#include "matrixpage.h"
+#include "editor/matrix/matrixpage.h"
 
-#include "helpviewer.h"
+#include "common/gui/helpviewer.h"
 
 namespace editor {
 

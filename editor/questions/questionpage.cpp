@@ -1,6 +1,6 @@
-#include "questionpage.h"
+#include "editor/questions/questionpage.h"
 
-#include "helpviewer.h"
+#include "common/gui/helpviewer.h"
 
 namespace editor {
 

@@ -1,6 +1,6 @@
-#include "editorglyphs.h"
+#include "editor/shell/editorglyphs.h"
 
-#include "drawnicon.h"
+#include "common/drawnicon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "groupcombo.h"
+#include "editor/shell/groupcombo.h"
 
 namespace editor {
 

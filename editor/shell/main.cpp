@@ -1,10 +1,10 @@
 // keyeditor: the key editor, the authors' program.
 
-#include "application.h"
-#include "firebird.h"
-#include "paths.h"
-#include "uTreeEdit.h"
-#include "utree_splash.h"
+#include "common/gui/application.h"
+#include "db/firebird.h"
+#include "common/paths.h"
+#include "editor/shell/uTreeEdit.h"
+#include "editor/shell/utree_splash.h"
 
 #include <QTimer>
 

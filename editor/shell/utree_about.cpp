@@ -1,6 +1,6 @@
-#include "utree_about.h"
+#include "editor/shell/utree_about.h"
 
-#include "version.h"
+#include "common/version.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // The about box of the key being edited: the selected group's names, creator, version and
 // description (filled by the group switch) and the program's version.
 
-#include "aboutfields.h"
+#include "common/gui/aboutfields.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "utree_groups.h"
+#include "editor/shell/utree_groups.h"
 
-#include "dialogs.h"
-#include "editorglyphs.h"
-#include "helpviewer.h"
-#include "utree_dm.h"
+#include "common/dialogs.h"
+#include "editor/shell/editorglyphs.h"
+#include "common/gui/helpviewer.h"
+#include "db/utree_dm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "utree_progressbar.h"
+#include "editor/shell/utree_progressbar.h"
 
 #include <QFrame>
 #include <QProgressBar>

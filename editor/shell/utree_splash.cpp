@@ -1,7 +1,7 @@
-#include "utree_splash.h"
+#include "editor/shell/utree_splash.h"
 
-#include "editorglyphs.h"
-#include "version.h"
+#include "editor/shell/editorglyphs.h"
+#include "common/version.h"
 
 #include <QEventLoop>
 #include <QLabel>

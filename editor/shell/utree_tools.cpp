@@ -1,8 +1,8 @@
-#include "utree_tools.h"
+#include "editor/shell/utree_tools.h"
 
-#include "editorglyphs.h"
-#include "editoroperations.h"
-#include "helpviewer.h"
+#include "editor/shell/editorglyphs.h"
+#include "editor/shell/editoroperations.h"
+#include "common/gui/helpviewer.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "taxonpage.h"
+#include "editor/taxa/taxonpage.h"
 
-#include "helpviewer.h"
+#include "common/gui/helpviewer.h"
 
 namespace editor {
 

@@ -1,6 +1,6 @@
-#include "glyphs.h"
+#include "identify/screen/glyphs.h"
 
-#include "drawnicon.h"
+#include "common/drawnicon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "graphichintwindow.h"
+#include "identify/screen/graphichintwindow.h"
 
-#include "fitting.h"
+#include "common/fitting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

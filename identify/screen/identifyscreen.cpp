@@ -1,13 +1,13 @@
-#include "identifyscreen.h"
+#include "identify/screen/identifyscreen.h"
 
 #include <QHeaderView>
 
-#include "dialogs.h"
-#include "fitting.h"
-#include "glyphs.h"
-#include "jpeg.h"
-#include "picturebox.h"
-#include "resultlist.h"
+#include "common/dialogs.h"
+#include "common/fitting.h"
+#include "identify/screen/glyphs.h"
+#include "common/jpeg.h"
+#include "identify/screen/picturebox.h"
+#include "identify/screen/resultlist.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -3,9 +3,9 @@
 // chosen-questions trees with the choose and drop buttons, the filter that narrows the
 // taxa after every choice, the result list, and the details of the clicked taxon.
 
-#include "filter.h"
-#include "graphichintwindow.h"
-#include "key.h"
+#include "identify/filter.h"
+#include "identify/screen/graphichintwindow.h"
+#include "identify/key.h"
 
 #include <QByteArray>
 #include <QCache>

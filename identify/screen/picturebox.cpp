@@ -1,4 +1,4 @@
-#include "picturebox.h"
+#include "identify/screen/picturebox.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "resultlist.h"
+#include "identify/screen/resultlist.h"
 
 namespace identify {
 

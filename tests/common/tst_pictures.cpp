@@ -1,6 +1,6 @@
-#include "fitting.h"
-#include "jpeg.h"
-#include "resample.h"
+#include "common/fitting.h"
+#include "common/jpeg.h"
+#include "common/resample.h"
 
 #include <QBuffer>
 #include <QFile>

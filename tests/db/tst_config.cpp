@@ -1,5 +1,5 @@
 // Where both programs learn their database file, as one table of folder set-ups.
-#include "config.h"
+#include "db/config.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The editor's data module on a real database: start-up, helpers, views, write pattern.
-#include "config.h"
-#include "schema.h"
-#include "scripted_dialogs.h"
-#include "testdb.h"
-#include "utree_dm.h"
+#include "db/config.h"
+#include "db/schema.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/testdb.h"
+#include "db/utree_dm.h"
 
 #include <QDir>
 #include <QSignalSpy>

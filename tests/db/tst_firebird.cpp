@@ -1,8 +1,8 @@
 // The database wrapper against a real key database file.
-#include "firebird.h"
-#include "latin2.h"
-#include "sqlhelpers.h"
-#include "testdb.h"
+#include "db/firebird.h"
+#include "db/latin2.h"
+#include "db/sqlhelpers.h"
+#include "tests/support/testdb.h"
 
 #include <QTest>
 

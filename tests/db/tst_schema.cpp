@@ -1,7 +1,7 @@
 // The key database made by the creation script: keys, generators, indexes, descriptions.
-#include "schema.h"
-#include "sqlhelpers.h"
-#include "testdb.h"
+#include "db/schema.h"
+#include "db/sqlhelpers.h"
+#include "tests/support/testdb.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Two programs on one database file: both open it at once, each sees the other's
 // committed changes, and a conflicting write fails at once instead of waiting.
-#include "sqlhelpers.h"
-#include "testdb.h"
+#include "db/sqlhelpers.h"
+#include "tests/support/testdb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

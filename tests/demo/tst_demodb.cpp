@@ -1,11 +1,11 @@
 // The demo key database the build puts beside the programs: it holds what its source
 // says, and the real loader and filter identify trees with it.
-#include "filter.h"
-#include "loader.h"
-#include "paths.h"
-#include "sqlhelpers.h"
-#include "testdb.h"
-#include "treekey.h"
+#include "identify/filter.h"
+#include "identify/loader.h"
+#include "common/paths.h"
+#include "db/sqlhelpers.h"
+#include "tests/support/testdb.h"
+#include "demo/treekey.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The demo key "Hazai fák": its source file parses, is complete, really identifies,
 // and its pictures can be drawn; malformed input is reported with its line.
-#include "drawing.h"
-#include "latin2.h"
-#include "treekey.h"
+#include "demo/drawing.h"
+#include "db/latin2.h"
+#include "demo/treekey.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // A key database with a few groups, a program folder whose SK_keret.ini names it, an empty
 // per-user folder, and a main window built on them with recording page operations.
 
-#include "editoroperations.h"
-#include "groupcombo.h"
-#include "testdb.h"
-#include "uTreeEdit.h"
-#include "utree_dm.h"
+#include "editor/shell/editoroperations.h"
+#include "editor/shell/groupcombo.h"
+#include "tests/support/testdb.h"
+#include "editor/shell/uTreeEdit.h"
+#include "db/utree_dm.h"
 
 #include <QComboBox>
 #include <QSettings>

@@ -1,9 +1,9 @@
 // The group dialog: browse and edit modes, the pending-edit flag, creating, changing and
 // deleting groups, and its messages.
-#include "application.h"
-#include "editorfixture.h"
-#include "scripted_dialogs.h"
-#include "utree_groups.h"
+#include "common/gui/application.h"
+#include "tests/editor/editorfixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "editor/shell/utree_groups.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The editor's help: one Hungarian page per help context in zuderirav_keret.qch beside the
 // program, opened by the help button at the start page and by F1 at the context of the
 // focused control.
-#include "application.h"
-#include "editorfixture.h"
-#include "helpviewer.h"
-#include "utree_groups.h"
-#include "utree_tools.h"
+#include "common/gui/application.h"
+#include "tests/editor/editorfixture.h"
+#include "common/gui/helpviewer.h"
+#include "editor/shell/utree_groups.h"
+#include "editor/shell/utree_tools.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,15 +1,15 @@
 // Start-up of the editor and the main window's own behaviour: the database named by the
 // configuration files, the windows it owns, the pages, sizes, keys, the nudge, placement.
-#include "application.h"
-#include "editorfixture.h"
-#include "graphichintwindow.h"
-#include "groupcombo.h"
-#include "scripted_dialogs.h"
-#include "utree_about.h"
-#include "utree_groups.h"
-#include "utree_progressbar.h"
-#include "utree_splash.h"
-#include "utree_tools.h"
+#include "common/gui/application.h"
+#include "tests/editor/editorfixture.h"
+#include "identify/screen/graphichintwindow.h"
+#include "editor/shell/groupcombo.h"
+#include "tests/support/scripted_dialogs.h"
+#include "editor/shell/utree_about.h"
+#include "editor/shell/utree_groups.h"
+#include "editor/shell/utree_progressbar.h"
+#include "editor/shell/utree_splash.h"
+#include "editor/shell/utree_tools.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,12 +2,12 @@
 // taxon-count check and guard questions, the group switch guard, the close question, the
 // tools dialog's enabling and the reload after the group dialog. The flags are set by the
 // test; the pages' work is counted by a recording implementation.
-#include "application.h"
-#include "editorfixture.h"
-#include "scripted_dialogs.h"
-#include "utree_about.h"
-#include "utree_groups.h"
-#include "utree_tools.h"
+#include "common/gui/application.h"
+#include "tests/editor/editorfixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "editor/shell/utree_about.h"
+#include "editor/shell/utree_groups.h"
+#include "editor/shell/utree_tools.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

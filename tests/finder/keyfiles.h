@@ -2,10 +2,10 @@
 // Small key database files for the finder's tests, made with the real creation script at
 // the path a test needs (beside a temporary program folder, in a "History" list ...).
 
-#include "firebird.h"
-#include "jpeg.h"
-#include "schema.h"
-#include "testdb.h"
+#include "db/firebird.h"
+#include "common/jpeg.h"
+#include "db/schema.h"
+#include "tests/support/testdb.h"
 
 #include <QColor>
 #include <QDir>

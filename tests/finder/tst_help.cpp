@@ -2,9 +2,9 @@
 // context, the contents, links that lead somewhere, F1 on a focused control, and a missing
 // help file.
 
-#include "helpviewer.h"
-#include "paths.h"
-#include "scripted_dialogs.h"
+#include "common/gui/helpviewer.h"
+#include "common/paths.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The real main window, offscreen, on a small key: identification down to one taxon, the
 // about box, help, the top panel's layout rules and the stored placement.
 
-#include "helpviewer.h"
-#include "identifyscreen.h"
-#include "keyfiles.h"
-#include "paths.h"
-#include "scripted_dialogs.h"
-#include "ukereso_about.h"
-#include "ukereso_main.h"
-#include "version.h"
+#include "common/gui/helpviewer.h"
+#include "identify/screen/identifyscreen.h"
+#include "tests/finder/keyfiles.h"
+#include "common/paths.h"
+#include "tests/support/scripted_dialogs.h"
+#include "finder/ukereso_about.h"
+#include "finder/ukereso_main.h"
+#include "common/version.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

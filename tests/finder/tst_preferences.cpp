@@ -1,10 +1,10 @@
 // The database chooser: which texts enable OK, which files join the list, the "..." file
 // dialog and the "History" list it starts with.
 
-#include "keyfiles.h"
-#include "scripted_dialogs.h"
-#include "ukereso_preferences.h"
-#include "utree_dm.h"
+#include "tests/finder/keyfiles.h"
+#include "tests/support/scripted_dialogs.h"
+#include "finder/ukereso_preferences.h"
+#include "db/utree_dm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,13 +2,13 @@
 // temporary program and configuration folders, the real main window's start on them, the
 // "History" list and the database chooser's switch.
 
-#include "config.h"
-#include "identifyscreen.h"
-#include "keyfiles.h"
-#include "scripted_dialogs.h"
-#include "ukereso_about.h"
-#include "ukereso_main.h"
-#include "ukereso_preferences.h"
+#include "db/config.h"
+#include "identify/screen/identifyscreen.h"
+#include "tests/finder/keyfiles.h"
+#include "tests/support/scripted_dialogs.h"
+#include "finder/ukereso_about.h"
+#include "finder/ukereso_main.h"
+#include "finder/ukereso_preferences.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The taxon filter as a plain function, and the order of the result list.
 
-#include "filter.h"
+#include "identify/filter.h"
 
 #include <QTest>
 

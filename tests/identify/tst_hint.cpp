@@ -1,8 +1,8 @@
 // The picture hint window, the routing of every tooltip through it, and the hints of
 // the all-questions tree.
 
-#include "graphichintwindow.h"
-#include "identifyscreen.h"
+#include "identify/screen/graphichintwindow.h"
+#include "identify/screen/identifyscreen.h"
 
 #include <QApplication>
 #include <QFrame>

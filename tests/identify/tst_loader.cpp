@@ -1,9 +1,9 @@
 // The finder's loading of a group's key from a real database file.
-#include "fold.h"
-#include "jpeg.h"
-#include "loader.h"
-#include "sqlhelpers.h"
-#include "testdb.h"
+#include "identify/fold.h"
+#include "common/jpeg.h"
+#include "identify/loader.h"
+#include "db/sqlhelpers.h"
+#include "tests/support/testdb.h"
 
 #include <QImage>
 #include <QTest>

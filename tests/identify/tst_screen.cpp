@@ -1,10 +1,10 @@
 // The identification screen driven through its real widgets: choosing, dropping and
 // switching answer options, the result list, the taxon details and the layout rules.
 
-#include "identifyscreen.h"
-#include "jpeg.h"
-#include "picturebox.h"
-#include "scripted_dialogs.h"
+#include "identify/screen/identifyscreen.h"
+#include "common/jpeg.h"
+#include "identify/screen/picturebox.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

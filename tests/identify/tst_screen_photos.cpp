@@ -1,11 +1,11 @@
 // The photos of the shown taxon: read from a real key database, then held by the screen
 // so that stepping through them needs the database no more.
 
-#include "identifyscreen.h"
-#include "jpeg.h"
-#include "photos.h"
-#include "picturebox.h"
-#include "testdb.h"
+#include "identify/screen/identifyscreen.h"
+#include "common/jpeg.h"
+#include "identify/photos.h"
+#include "identify/screen/picturebox.h"
+#include "tests/support/testdb.h"
 
 #include <QAbstractButton>
 #include <QListView>

@@ -2,7 +2,7 @@
 // A dialog service for tests: answers come from a queue, every question's text is
 // recorded, and a question without a queued answer or an answer left over fails the test.
 
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "testdb.h"
+#include "tests/support/testdb.h"
 
-#include "schema.h"
+#include "db/schema.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh key database file per test, made by the same creation script the editor uses.
 
-#include "firebird.h"
+#include "db/firebird.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "application.h"
+#include "common/gui/application.h"
 
-#include "dialogs.h"
+#include "common/gui/widgetdialogs.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -8,7 +8,11 @@
 
 #include <exception>
 
-KeyApplication::KeyApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+KeyApplication::KeyApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    static WidgetDialogService real;
+    setDefaultDialogService(&real);
+}
 
 bool KeyApplication::notify(QObject *receiver, QEvent *event)
 {

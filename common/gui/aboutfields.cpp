@@ -1,4 +1,4 @@
-#include "aboutfields.h"
+#include "common/gui/aboutfields.h"
 
 #include <QGridLayout>
 #include <QLabel>

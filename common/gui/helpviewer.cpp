@@ -1,6 +1,6 @@
-#include "helpviewer.h"
+#include "common/gui/helpviewer.h"
 
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
