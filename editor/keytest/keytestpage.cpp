@@ -2,13 +2,13 @@
 
 #include "common/gui/helpviewer.h"
 #include "identify/screen/identifyscreen.h"
-#include "editor/shell/uTreeEdit.h"
+#include "editor/shell/pagecontext.h"
 
 #include <QVBoxLayout>
 
 namespace editor {
 
-KeyTestPage::KeyTestPage(TMainForm &main, QWidget *parent) : QWidget(parent), m_main(main)
+KeyTestPage::KeyTestPage(PageContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("TabSheet3"));
     help::setHelpContext(this, kHelpContext);
@@ -19,7 +19,7 @@ KeyTestPage::KeyTestPage(TMainForm &main, QWidget *parent) : QWidget(parent), m_
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Screen);
 
-    connect(Screen, &identify::IdentifyScreen::aboutRequested, &m_main, &TMainForm::btnTestAboutClick);
+    connect(Screen, &identify::IdentifyScreen::aboutRequested, this, &KeyTestPage::aboutRequested);
 }
 
 void KeyTestPage::LoadKeyForTest()

@@ -10,22 +10,26 @@ class IdentifyScreen;
 
 namespace editor {
 
-class TMainForm;
+class PageContext;
 
 class KeyTestPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 70;
 
-    explicit KeyTestPage(TMainForm &main, QWidget *parent = nullptr);
+    explicit KeyTestPage(PageContext &context, QWidget *parent = nullptr);
 
     // Builds the test key from the question tree and the matrix grid.
     void LoadKeyForTest();
 
     identify::IdentifyScreen *Screen = nullptr;
 
+signals:
+    // The screen's about button: the main window shows the group's about box.
+    void aboutRequested();
+
 private:
-    TMainForm &m_main;
+    PageContext &m_context;
 };
 
 } // namespace editor

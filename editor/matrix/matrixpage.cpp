@@ -4,7 +4,7 @@
 
 namespace editor {
 
-MatrixPage::MatrixPage(TMainForm &main, QWidget *parent) : QWidget(parent), m_main(main)
+MatrixPage::MatrixPage(PageContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("TabSheet2"));
     help::setHelpContext(this, kHelpContext);
@@ -13,7 +13,7 @@ MatrixPage::MatrixPage(TMainForm &main, QWidget *parent) : QWidget(parent), m_ma
 void MatrixPage::LoadMatrixDataFromDB()
 {
     // The grid, its loading and saving come with the matrix editing.
-    (void)m_main;
+    (void)m_context;
 }
 
 } // namespace editor

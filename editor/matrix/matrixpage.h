@@ -5,20 +5,20 @@
 
 namespace editor {
 
-class TMainForm;
+class PageContext;
 
 class MatrixPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 60;
 
-    explicit MatrixPage(TMainForm &main, QWidget *parent = nullptr);
+    explicit MatrixPage(PageContext &context, QWidget *parent = nullptr);
 
     // Rebuilds the grid from the question tree, the taxon table and the stored values.
     void LoadMatrixDataFromDB();
 
 private:
-    TMainForm &m_main;
+    PageContext &m_context;
 };
 
 } // namespace editor

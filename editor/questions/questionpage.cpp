@@ -4,7 +4,7 @@
 
 namespace editor {
 
-QuestionPage::QuestionPage(TMainForm &main, QWidget *parent) : QWidget(parent), m_main(main)
+QuestionPage::QuestionPage(PageContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("TabSheet1"));
     help::setHelpContext(this, kHelpContext);
@@ -13,7 +13,7 @@ QuestionPage::QuestionPage(TMainForm &main, QWidget *parent) : QWidget(parent), 
 void QuestionPage::LoadQuestionTree()
 {
     // The question tree control and its loading come with the question editing.
-    (void)m_main;
+    (void)m_context;
 }
 
 void QuestionPage::FullExpand() {}

@@ -5,21 +5,21 @@
 
 namespace editor {
 
-class TMainForm;
+class PageContext;
 
 class QuestionPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 30;
 
-    explicit QuestionPage(TMainForm &main, QWidget *parent = nullptr);
+    explicit QuestionPage(PageContext &context, QWidget *parent = nullptr);
 
     // Rebuilds the tree of the selected group from the database.
     void LoadQuestionTree();
     void FullExpand();
 
 private:
-    TMainForm &m_main;
+    PageContext &m_context;
 };
 
 } // namespace editor

@@ -19,9 +19,6 @@ public:
     virtual void LoadMatrixDataFromDB() = 0;
     // Key test page: build the test key from the question tree and the grid.
     virtual void LoadKeyForTest() = 0;
-    // Tools dialog: copy the selected group into another database; write it for the web server.
-    virtual void ExportToNewDB() = 0;
-    virtual void ExportToMysql() = 0;
 };
 
 } // namespace editor

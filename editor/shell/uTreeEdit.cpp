@@ -6,6 +6,8 @@
 #include "editor/shell/editoroperations.h"
 #include "identify/screen/graphichintwindow.h"
 #include "editor/shell/groupcombo.h"
+#include "editor/shell/pagecontext.h"
+#include "db/groupstore.h"
 #include "common/gui/helpviewer.h"
 #include "editor/keytest/keytestpage.h"
 #include "editor/matrix/matrixpage.h"
@@ -44,9 +46,19 @@ public:
     void dbe_helperChange() override { m_main.TabSheet4->dbe_helperChange(); }
     void LoadMatrixDataFromDB() override { m_main.TabSheet2->LoadMatrixDataFromDB(); }
     void LoadKeyForTest() override { m_main.TabSheet3->LoadKeyForTest(); }
-    // The group copy and the web server export are not part of the program yet.
-    void ExportToNewDB() override {}
-    void ExportToMysql() override {}
+
+private:
+    TMainForm &m_main;
+};
+
+// The pages' view of the main window.
+class MainPageContext : public PageContext {
+public:
+    MainPageContext(TMainForm &main) : PageContext(&main), m_main(main) {}
+    qint64 groupId() const override { return m_main.SelectedGroupId().toLongLong(); }
+    QString groupName() const override { return m_main.SelectedGroupName(); }
+    TDM &dm() const override { return m_main.dm(); }
+    TProgressForm &progress() const override { return *m_main.ProgressForm; }
 
 private:
     TMainForm &m_main;
@@ -84,6 +96,7 @@ TMainForm::TMainForm(const QString &programFolder, const QString &userConfigFold
     std::unique_ptr<TDM> ownDm(dm ? nullptr : new TDM(nullptr));
     m_dm = dm ? dm : ownDm.get();
 
+    m_context = std::make_unique<MainPageContext>(*this);
     buildTopPanel();
     buildPages();
     buildStatusBar();
@@ -108,7 +121,9 @@ TMainForm::TMainForm(const QString &programFolder, const QString &userConfigFold
     if (ownDm)
         ownDm.release()->setParent(this);
     ProgressForm = new TProgressForm(this);
-    PreferencesForm = new TPreferencesForm(*m_operations, this);
+    PreferencesForm = new TPreferencesForm(this);
+    connect(PreferencesForm, &TPreferencesForm::exportToNewDBRequested, this, &TMainForm::ExportToNewDB);
+    connect(PreferencesForm, &TPreferencesForm::exportToMysqlRequested, this, &TMainForm::ExportToMysql);
     AboutBox = new TAboutBox(this);
 
     connect(&m_dm->T_ro_group, &db::TableView::refreshed, this, &TMainForm::FillGroupCombo);
@@ -183,10 +198,11 @@ void TMainForm::buildPages()
 {
     PageControl1 = new QTabWidget(centralWidget());
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QuestionPage(*this);
-    TabSheet4 = new TaxonPage(*this);
-    TabSheet2 = new MatrixPage(*this);
-    TabSheet3 = new KeyTestPage(*this);
+    TabSheet1 = new QuestionPage(*m_context);
+    TabSheet4 = new TaxonPage(*m_context);
+    TabSheet2 = new MatrixPage(*m_context);
+    TabSheet3 = new KeyTestPage(*m_context);
+    connect(TabSheet3, &KeyTestPage::aboutRequested, this, &TMainForm::btnTestAboutClick);
     {
         PageSwitchBlock block(m_pageSwitchBlocked);
         PageControl1->addTab(TabSheet1, QStringLiteral("Kérdések szerkesztése"));
@@ -291,7 +307,7 @@ void TMainForm::setTestTabVisible(bool visible)
 
 void TMainForm::SelectedGroupComboChange()
 {
-    MatrixModified = false;
+    m_context->setMatrixModified(false);
     Timer1->stop();
     const QString id = SelectedGroupId();
     const bool chosen = !id.isEmpty();
@@ -313,13 +329,13 @@ void TMainForm::SelectedGroupComboChange()
     db::TableView &taxa = m_dm->t_ro_taxon;
     taxa.setFiltered(false);
     // Without a group (the chosen one was deleted) the view shows no taxa at all.
-    taxa.setFilter(chosen ? QStringLiteral("taxname_taxgrp=") + id : QStringLiteral("1=0"));
+    taxa.setFilter(chosen ? QStringLiteral("taxname_taxgrp=") + QString::number(id.toLongLong()) : QStringLiteral("1=0"));
     taxa.setFiltered(true);
     taxa.refresh();
     taxa.first();
 
     m_operations->FullExpandQuestionTree();
-    ReloadMatrixNeeded = true;
+    m_context->setReloadMatrixNeeded(true);
     setTestTabVisible(false);
 }
 
@@ -331,7 +347,7 @@ void TMainForm::SelectedGroupComboDropDown()
 void TMainForm::SelectedGroupComboEnter()
 {
     m_swallowPress = false;
-    if (MatrixModified && !dialogs().confirm(groupSwitchQuestion())) {
+    if (m_context->matrixModified() && !dialogs().confirm(groupSwitchQuestion())) {
         // The selector loses the focus before a group can be picked; the click that brought
         // the focus here must not open its list either.
         m_swallowPress = true;
@@ -344,12 +360,9 @@ void TMainForm::PageControl1Change(int index)
     if (m_pageSwitchBlocked)
         return;
     int page = index;
-    bool numeric = false;
-    int taxa = m_dm->SelectString(m_dm->tmpquery, QStringLiteral("select count(*) from taxonnames where taxname_taxgrp=") +
-                                                      SelectedGroupId() + QStringLiteral(";"))
-                   .toInt(&numeric);
-    if (!numeric)
-        taxa = 0;
+    const qint64 taxa = m_context->hasGroup() ? db::GroupStore(m_dm->DB_Zuderirav, m_dm->Trans_readonly)
+                                                    .count(db::GroupPart::Taxa, m_context->groupId())
+                                              : 0;
     if (taxa == 0 && (page == MatrixPageIndex || page == KeyTestPageIndex)) {
         // No matrix without taxa: the author is sent to add some.
         page = TaxonPageIndex;
@@ -358,24 +371,24 @@ void TMainForm::PageControl1Change(int index)
 
     switch (page) {
     case MatrixPageIndex:
-        if (ReloadMatrixNeeded)
+        if (m_context->reloadMatrixNeeded())
             m_operations->LoadMatrixDataFromDB();
-        ReloadMatrixNeeded = false;
+        m_context->setReloadMatrixNeeded(false);
         setTestTabVisible(true);
         break;
     case KeyTestPageIndex:
-        if (ReloadMatrixNeeded)
+        if (m_context->reloadMatrixNeeded())
             m_operations->LoadMatrixDataFromDB();
-        ReloadMatrixNeeded = false;
+        m_context->setReloadMatrixNeeded(false);
         m_operations->LoadKeyForTest();
         break;
     case TaxonPageIndex:
         m_operations->dbe_helperChange();
-        if (MatrixModified && !dialogs().confirm(pageSwitchQuestion()))
+        if (m_context->matrixModified() && !dialogs().confirm(pageSwitchQuestion()))
             ShowPage(MatrixPageIndex);
         break;
     case QuestionPageIndex:
-        if (MatrixModified && !dialogs().confirm(pageSwitchQuestion()))
+        if (m_context->matrixModified() && !dialogs().confirm(pageSwitchQuestion()))
             ShowPage(MatrixPageIndex);
         break;
     default:
@@ -412,8 +425,18 @@ void TMainForm::btn_GroupsClick()
 
 void TMainForm::btnToolsClick()
 {
-    PreferencesForm->UpdateButtons(!SelectedGroupId().isEmpty(), ReloadMatrixNeeded);
+    PreferencesForm->UpdateButtons(!SelectedGroupId().isEmpty(), m_context->reloadMatrixNeeded());
     PreferencesForm->exec();
+}
+
+void TMainForm::ExportToNewDB()
+{
+    // The group copy is not part of the program yet.
+}
+
+void TMainForm::ExportToMysql()
+{
+    // The web server export is not part of the program yet.
 }
 
 void TMainForm::btn_helpClick()
@@ -439,7 +462,7 @@ void TMainForm::Panel1Resize()
 
 bool TMainForm::FormCloseQuery()
 {
-    return !MatrixModified || dialogs().confirm(closeQuestion());
+    return !m_context->matrixModified() || dialogs().confirm(closeQuestion());
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

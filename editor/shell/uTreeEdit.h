@@ -22,6 +22,7 @@ class HelpViewer;
 namespace editor {
 
 class EditorOperations;
+class PageContext;
 class GroupCombo;
 class KeyTestPage;
 class MatrixPage;
@@ -74,9 +75,9 @@ public:
     static QString groupSwitchQuestion();
     static QString pageSwitchQuestion();
 
-    // Shared by the pages.
-    bool MatrixModified = false;     // the matrix grid holds unsaved changes
-    bool ReloadMatrixNeeded = false; // the matrix grid is out of date
+    // What the pages see: the group, the data module, the progress window and the flags
+    // MatrixModified (the grid holds unsaved changes) and ReloadMatrixNeeded (it is out of date).
+    PageContext &context() const { return *m_context; }
     bool ShiftPressed = false;       // a Shift key is held down
 
     QWidget *Panel1 = nullptr;
@@ -113,6 +114,10 @@ public slots:
     void btn_helpClick();
     void Btn_exitClick();
     void btnTestAboutClick();
+    // The tools dialog's two exports: the group copy into another database and the web
+    // server export of the selected group.
+    void ExportToNewDB();
+    void ExportToMysql();
     void Panel1Resize();
 
 protected:
@@ -133,6 +138,7 @@ private:
     QString m_configPath;
     QString m_helpFile;
     TDM *m_dm = nullptr;
+    std::unique_ptr<PageContext> m_context;
     std::unique_ptr<EditorOperations> m_ownOperations;
     EditorOperations *m_operations = nullptr;
     int m_pageSwitchBlocked = 0;  // programmatic page changes run no page switch

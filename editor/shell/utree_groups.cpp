@@ -1,5 +1,8 @@
 #include "editor/shell/utree_groups.h"
 
+#include "db/groupstore.h"
+#include "db/writescope.h"
+
 #include "common/dialogs.h"
 #include "editor/shell/editorglyphs.h"
 #include "common/gui/helpviewer.h"
@@ -266,8 +269,8 @@ void TGroupForm::DBGrid1CellClick()
     E_Grpname->setCursorPosition(0);
     EnableFields(true);
     DataModified = false;
-    l_fajszam->setText(m_dm.SelectString(m_dm.tmpquery, QStringLiteral("select count(*) from taxonnames where taxname_taxgrp=") +
-                                                            e_id->text() + QStringLiteral(";")) +
+    l_fajszam->setText(QString::number(db::GroupStore(m_dm.DB_Zuderirav, m_dm.Trans_readonly)
+                                           .count(db::GroupPart::Taxa, e_id->text().toLongLong())) +
                        QStringLiteral(" db"));
 }
 
@@ -319,7 +322,7 @@ void TGroupForm::btnOkClick()
     if (!e_id->text().isEmpty()) {
         exec.setSql(QStringLiteral("update tax_group set taxgrp_name=:name, taxgrp_lat=:lat,taxgrp_desc=:desc,"
                                    "taxgrp_creator=:creator,taxgrp_verzio=:verz\nwhere taxgrp_id=:id ;"));
-        exec.setString(QStringLiteral("id"), e_id->text());
+        exec.setInteger(QStringLiteral("id"), e_id->text().toLongLong());
     } else {
         if (nameExists(name)) {
             dialogs().error(QStringLiteral("A csoportnév már létezik!"));
@@ -334,9 +337,7 @@ void TGroupForm::btnOkClick()
     exec.setString(QStringLiteral("verz"), e_verzio->text().trimmed());
     exec.setMemo(QStringLiteral("desc"), m_grpdesc->toPlainText().trimmed());
 
-    m_dm.StartWrite();
-    exec.execute();
-    m_dm.CommitWrite();
+    db::inWriteScope(m_dm.trans_readwrite, [&](fb::Transaction &) { exec.execute(); });
 
     ResetForm();
     m_dm.T_ro_group.refresh();
@@ -360,20 +361,16 @@ void TGroupForm::btnDeleteClick()
 {
     const db::TableView &groups = m_dm.T_ro_group;
     bool numeric = false;
-    const QString id = groups.fieldText(QStringLiteral("TAXGRP_ID"));
-    id.toInt(&numeric);
+    const qint64 id = groups.fieldText(QStringLiteral("TAXGRP_ID")).toLongLong(&numeric);
     if (groups.current() < 0 || !numeric)
         return;
     if (!dialogs().confirm(deleteQuestion(groups.fieldText(QStringLiteral("TAXGRP_NAME")))))
         return;
     // No cascading rules in the database: every row that carries the group's id goes in one
     // transaction, so a failure leaves the group whole.
-    m_dm.StartWrite();
-    for (const char *statement : {"delete from attrs where a_taxgrp_id=", "delete from photos where photo_taxgrp_id=",
-                                  "delete from questions where q_taxgrp_id=", "delete from taxonnames where taxname_taxgrp=",
-                                  "delete from tax_group where taxgrp_id="})
-        m_dm.RunSql(m_dm.tmpExecSQL, QString::fromLatin1(statement) + id + QStringLiteral(";"));
-    m_dm.CommitWrite();
+    db::WriteScope write(m_dm.trans_readwrite);
+    db::GroupStore(m_dm.DB_Zuderirav, write.transaction()).deleteGroup(id);
+    write.commit();
     ResetForm();
     l_fajszam->setText(QStringLiteral("0 db"));
     m_dm.T_ro_group.refresh();

@@ -1,7 +1,6 @@
 #include "editor/shell/utree_tools.h"
 
 #include "editor/shell/editorglyphs.h"
-#include "editor/shell/editoroperations.h"
 #include "common/gui/helpviewer.h"
 
 #include <QPushButton>
@@ -9,8 +8,7 @@
 
 namespace editor {
 
-TPreferencesForm::TPreferencesForm(EditorOperations &operations, QWidget *parent)
-    : QDialog(parent), m_operations(operations)
+TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TPreferencesForm"));
     setWindowTitle(QStringLiteral("Eszközök és beállítások"));
@@ -55,7 +53,7 @@ void TPreferencesForm::UpdateButtons(bool groupChosen, bool reloadMatrixNeeded)
 
 void TPreferencesForm::btnExpDBClick()
 {
-    m_operations.ExportToNewDB();
+    emit exportToNewDBRequested();
     // The copy shows windows of its own; this dialog comes back to the front.
     raise();
     activateWindow();
@@ -63,7 +61,7 @@ void TPreferencesForm::btnExpDBClick()
 
 void TPreferencesForm::btn_expsqlClick()
 {
-    m_operations.ExportToMysql();
+    emit exportToMysqlRequested();
 }
 
 } // namespace editor

@@ -8,14 +8,13 @@ class QPushButton;
 
 namespace editor {
 
-class EditorOperations;
 
 class TPreferencesForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 80;
 
-    TPreferencesForm(EditorOperations &operations, QWidget *parent = nullptr);
+    explicit TPreferencesForm(QWidget *parent = nullptr);
 
     // Enabling rules, applied before each showing: the copy needs a group, the web export
     // also a matrix grid that is loaded for the current group and tree.
@@ -29,8 +28,9 @@ public slots:
     void btnExpDBClick();
     void btn_expsqlClick();
 
-private:
-    EditorOperations &m_operations;
+signals:
+    void exportToNewDBRequested();
+    void exportToMysqlRequested();
 };
 
 } // namespace editor

@@ -4,7 +4,7 @@
 
 namespace editor {
 
-TaxonPage::TaxonPage(TMainForm &main, QWidget *parent) : QWidget(parent), m_main(main)
+TaxonPage::TaxonPage(PageContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("TabSheet4"));
     help::setHelpContext(this, kHelpContext);
@@ -13,7 +13,7 @@ TaxonPage::TaxonPage(TMainForm &main, QWidget *parent) : QWidget(parent), m_main
 void TaxonPage::dbe_helperChange()
 {
     // The taxon list, its photo view and description come with the taxon editing.
-    (void)m_main;
+    (void)m_context;
 }
 
 } // namespace editor

@@ -5,20 +5,20 @@
 
 namespace editor {
 
-class TMainForm;
+class PageContext;
 
 class TaxonPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 50;
 
-    explicit TaxonPage(TMainForm &main, QWidget *parent = nullptr);
+    explicit TaxonPage(PageContext &context, QWidget *parent = nullptr);
 
     // Shows the first photo and the description of the current taxon.
     void dbe_helperChange();
 
 private:
-    TMainForm &m_main;
+    PageContext &m_context;
 };
 
 } // namespace editor

@@ -4,6 +4,7 @@
 
 #include "editor/shell/editoroperations.h"
 #include "editor/shell/groupcombo.h"
+#include "editor/shell/pagecontext.h"
 #include "tests/support/testdb.h"
 #include "editor/shell/uTreeEdit.h"
 #include "db/utree_dm.h"
@@ -25,8 +26,6 @@ public:
     void dbe_helperChange() override { calls << QStringLiteral("dbe_helperChange"); }
     void LoadMatrixDataFromDB() override { calls << QStringLiteral("LoadMatrixDataFromDB"); }
     void LoadKeyForTest() override { calls << QStringLiteral("LoadKeyForTest"); }
-    void ExportToNewDB() override { calls << QStringLiteral("ExportToNewDB"); }
-    void ExportToMysql() override { calls << QStringLiteral("ExportToMysql"); }
     int count(const QString &name) const { return static_cast<int>(calls.count(name)); }
 };
 

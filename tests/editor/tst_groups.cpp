@@ -114,6 +114,7 @@ private slots:
     void deleteGroup_data();
     void deleteGroup();
     void lockedRowFailsAndTheNextSaveRecovers();
+    void failedDeletionHoldsNoLocks();
     void textOutsideLatin2IsRefused();
 };
 
@@ -472,13 +473,41 @@ void TestGroups::lockedRowFailsAndTheNextSaveRecovers()
     }
     QVERIFY(f.editMode());
     QCOMPARE(f.form->e_verzio->text(), QString("1.3"));
-    QVERIFY(f.dm.trans_readwrite.isActive()); // left for the next write to roll back
+    // Rolled back at once: the failed action holds nothing while its error is read.
+    QVERIFY(!f.dm.trans_readwrite.isActive());
     f.db.rw.rollback();
     QCOMPARE(f.field("taxgrp_verzio", "Fák"), QString("1.2"));
     f.press(f.form->btnOk);
     QCOMPARE(f.field("taxgrp_verzio", "Fák"), QString("1.3"));
     QVERIFY(!f.dm.trans_readwrite.isActive());
     QVERIFY(f.browseMode());
+}
+
+void TestGroups::failedDeletionHoldsNoLocks()
+{
+    GroupsFixture f;
+    f.dm.T_ro_group.locate("TAXGRP_NAME", "Fák");
+    // Another connection holds the group's own row, which the deletion reaches last: the
+    // rows deleted before it must not stay locked by the failed action.
+    f.db.rw.start();
+    fb::Query other(f.db.db, f.db.rw);
+    other.setSql("update tax_group set taxgrp_creator='valaki más' where taxgrp_name='Fák'");
+    other.execute();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerYes();
+        dialogs.expectError();
+        f.press(f.form->btnDelete);
+        QVERIFY(!dialogs.lastText().isEmpty());
+    }
+    QVERIFY(!f.dm.trans_readwrite.isActive());
+    // With "nowait" this update of a taxon of the group would fail at once if the failed
+    // deletion still held its rows.
+    other.setSql("update taxonnames set taxname_hun='más' where taxname_lat='Quercus robur'");
+    other.execute();
+    f.db.rw.commit();
+    QCOMPARE(f.db.scalar("select count(*) from taxonnames where taxname_lat='Quercus robur'"), QString("1"));
+    QVERIFY(f.rowOf("Fák") >= 0);
 }
 
 void TestGroups::textOutsideLatin2IsRefused()

@@ -78,8 +78,8 @@ void TestShellRules::groupSwitch()
     f.ops.calls.clear();
     w.PageControl1->setTabVisible(3, true);
     w.ShowPage(fromPage);
-    w.MatrixModified = matrixModified;
-    w.ReloadMatrixNeeded = false;
+    w.context().setMatrixModified(matrixModified);
+    w.context().setReloadMatrixNeeded(false);
     w.Timer1->start();
 
     if (group == "Fák") // the same group again: the group dialog's reload
@@ -87,8 +87,8 @@ void TestShellRules::groupSwitch()
     else
         f.choose(group);
 
-    QVERIFY(!w.MatrixModified);
-    QVERIFY(w.ReloadMatrixNeeded);
+    QVERIFY(!w.context().matrixModified());
+    QVERIFY(w.context().reloadMatrixNeeded());
     QVERIFY(!w.Timer1->isActive());
     QVERIFY(w.PageControl1->isEnabled());
     QCOMPARE(w.PageControl1->currentIndex(), 0);
@@ -199,8 +199,8 @@ void TestShellRules::pageSwitch()
     const bool testTabBefore = fromPage >= 2 || toPage == 3;
     w.PageControl1->setTabVisible(3, testTabBefore);
     w.ShowPage(fromPage);
-    w.MatrixModified = matrixModified;
-    w.ReloadMatrixNeeded = reloadNeeded;
+    w.context().setMatrixModified(matrixModified);
+    w.context().setReloadMatrixNeeded(reloadNeeded);
     f.ops.calls.clear();
     {
         ScriptedDialogs dialogs;
@@ -217,10 +217,10 @@ void TestShellRules::pageSwitch()
     }
     QCOMPARE(w.PageControl1->currentIndex(), endPage);
     QCOMPARE(f.ops.calls, calls);
-    QCOMPARE(w.ReloadMatrixNeeded, reloadAfter);
+    QCOMPARE(w.context().reloadMatrixNeeded(), reloadAfter);
     QCOMPARE(w.PageControl1->isTabVisible(3), testTabAfter);
     // No answer drops the unsaved changes: that is the matrix page's saving or loading.
-    QCOMPARE(w.MatrixModified, matrixModified);
+    QCOMPARE(w.context().matrixModified(), matrixModified);
 }
 
 void TestShellRules::testTabAppearsAfterTheMatrixPage()
@@ -266,7 +266,7 @@ void TestShellRules::groupSwitchGuard()
     f.choose("Fák");
     w.PageControl1->setFocus();
     QVERIFY(!w.SelectedGroupCombo->hasFocus());
-    w.MatrixModified = matrixModified;
+    w.context().setMatrixModified(matrixModified);
     f.ops.calls.clear();
     {
         ScriptedDialogs dialogs;
@@ -296,7 +296,7 @@ void TestShellRules::groupSwitchGuard()
     }
     // The guard itself switches nothing and keeps the flag.
     QCOMPARE(w.SelectedGroupName(), QString("Fák"));
-    QCOMPARE(w.MatrixModified, matrixModified);
+    QCOMPARE(w.context().matrixModified(), matrixModified);
     QVERIFY(f.ops.calls.isEmpty());
 }
 
@@ -318,7 +318,7 @@ void TestShellRules::closeQuestion()
     EditorFixture f;
     TMainForm &w = f.open();
     w.show();
-    w.MatrixModified = matrixModified;
+    w.context().setMatrixModified(matrixModified);
     ScriptedDialogs dialogs;
     if (answer == "yes")
         dialogs.answerYes();
@@ -337,7 +337,7 @@ void TestShellRules::exitButtonAsksTheSameQuestion()
     EditorFixture f;
     TMainForm &w = f.open();
     w.show();
-    w.MatrixModified = true;
+    w.context().setMatrixModified(true);
     ScriptedDialogs dialogs;
     dialogs.answerNo();
     dialogs.answerYes();
@@ -371,8 +371,11 @@ void TestShellRules::toolsDialogEnabling()
     w.show();
     if (groupChosen)
         f.choose("Fák");
-    w.ReloadMatrixNeeded = reloadNeeded;
+    w.context().setReloadMatrixNeeded(reloadNeeded);
     editor::TPreferencesForm *tools = w.PreferencesForm;
+    QStringList exports;
+    QObject::connect(tools, &editor::TPreferencesForm::exportToNewDBRequested, [&] { exports << "ExportToNewDB"; });
+    QObject::connect(tools, &editor::TPreferencesForm::exportToMysqlRequested, [&] { exports << "ExportToMysql"; });
     bool shown = false, copy = false, web = false;
     QTimer::singleShot(0, tools, [&] {
         shown = tools->isVisible();
@@ -385,7 +388,7 @@ void TestShellRules::toolsDialogEnabling()
     QCOMPARE(copy, copyEnabled);
     QCOMPARE(web, webEnabled);
     QCOMPARE(tools->result(), int(QDialog::Accepted));
-    QVERIFY(f.ops.calls.count("ExportToNewDB") + f.ops.calls.count("ExportToMysql") == 0);
+    QVERIFY(exports.isEmpty());
 }
 
 void TestShellRules::webExportWaitsForTheMatrixPage()
@@ -418,8 +421,10 @@ void TestShellRules::toolsButtonsRunTheExports()
     w.show();
     f.choose("Fák");
     clickTab(w, 2);
-    f.ops.calls.clear();
     editor::TPreferencesForm *tools = w.PreferencesForm;
+    QStringList exports;
+    QObject::connect(tools, &editor::TPreferencesForm::exportToNewDBRequested, [&] { exports << "ExportToNewDB"; });
+    QObject::connect(tools, &editor::TPreferencesForm::exportToMysqlRequested, [&] { exports << "ExportToMysql"; });
     QCOMPARE(tools->btnExpDB->text(), QString("Kijelölt csoport exportálása másik adatbázisba"));
     QCOMPARE(tools->btn_expsql->text(), QString("Kijelölt csoport exportálása Zepra szerver számára"));
     QCOMPARE(tools->BitBtn4->text(), QString("Kilépés a főprogramhoz"));
@@ -434,7 +439,7 @@ void TestShellRules::toolsButtonsRunTheExports()
         tools->accept();
     });
     QTest::mouseClick(w.btnTools, Qt::LeftButton);
-    QCOMPARE(f.ops.calls, QStringList({"ExportToNewDB", "ExportToMysql"}));
+    QCOMPARE(exports, QStringList({"ExportToNewDB", "ExportToMysql"}));
 }
 
 void TestShellRules::groupDialogExit_data()
@@ -455,7 +460,7 @@ void TestShellRules::groupDialogExit()
     f.choose("Fák");
     f.ops.calls.clear();
     w.ShowPage(1);
-    w.MatrixModified = true;
+    w.context().setMatrixModified(true);
     editor::TGroupForm *groups = w.GroupForm;
     // In the dialog: rename the chosen group, then move the list to another group.
     QTimer::singleShot(0, groups, [&] {
@@ -478,14 +483,14 @@ void TestShellRules::groupDialogExit()
     if (reloads) {
         QCOMPARE(f.ops.calls, QStringList({"LoadQuestionTree", "FullExpandQuestionTree"}));
         QCOMPARE(w.PageControl1->currentIndex(), 0);
-        QVERIFY(!w.MatrixModified);
+        QVERIFY(!w.context().matrixModified());
         // The about box shows the chosen group, not the row the dialog's list stood on.
         QCOMPARE(w.AboutBox->e_name->text(), QString("Fák és cserjék"));
         QCOMPARE(w.dm().T_ro_group.fieldText("TAXGRP_ID"), w.SelectedGroupId());
     } else {
         QVERIFY(f.ops.calls.isEmpty());
         QCOMPARE(w.PageControl1->currentIndex(), 1);
-        QVERIFY(w.MatrixModified);
+        QVERIFY(w.context().matrixModified());
         QCOMPARE(w.AboutBox->e_name->text(), QString("Fák"));
     }
 }
