@@ -5,25 +5,43 @@
 
 #include <firebird/Interface.h>
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include <unistd.h>
-#include <cstring>
 
 using namespace Firebird;
 
 namespace fb {
+
+namespace detail {
+template <typename T>
+void Handle<T>::drop(T *p) noexcept
+{
+    if constexpr (std::is_base_of_v<IReferenceCounted, T>)
+        p->release();
+    else
+        p->dispose();
+}
+} // namespace detail
+
+using detail::Handle;
+
 namespace {
 
 constexpr unsigned kDialect = 3;
 constexpr unsigned kCharsetIso8859_2 = 22;
+// The longest text a VARCHAR parameter carries; longer texts go as text blobs, so that the
+// engine itself converts them or reports the truncation.
+constexpr unsigned kMaxVarchar = 32765;
 
 IMaster *master()
 {
@@ -43,15 +61,15 @@ IUtil *util()
     return u;
 }
 
-// Status object that throws FbException on error, turned into fb::Error by guard().
+// A status object for one or a few calls; a failed call throws FbException, which guard()
+// turns into fb::Error.
 class Status {
 public:
-    Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
-    ~Status() { m_status->dispose(); }
+    Status() : m_status(master()->getStatus()), m_wrapper(m_status.get()) {}
     ThrowStatusWrapper *operator&() { return &m_wrapper; }
 
 private:
-    IStatus *m_status;
+    Handle<IStatus> m_status;
     ThrowStatusWrapper m_wrapper;
 };
 
@@ -73,77 +91,98 @@ auto guard(F &&f) -> decltype(f())
     }
 }
 
+// Ends an interface with the call that releases it on success; when that call fails the
+// last reference is dropped all the same. For destructors and for cleaning up after an error.
+template <typename T, typename End>
+void endQuietly(Handle<T> &h, End end) noexcept
+{
+    if (!h)
+        return;
+    try {
+        Status st;
+        end(h.get(), &st);
+        h.ended();
+    } catch (...) {
+    }
+    h.reset();
+}
+
 struct ParamName {
     const char *text;
     unsigned char tag;
-    bool hasValue;
 };
 
-// Connection parameter texts, as the stored settings spell them.
+// Connection parameter texts, as the stored settings spell them; each takes a value.
 const ParamName kDpbNames[] = {
-    {"user_name", isc_dpb_user_name, true},   {"user", isc_dpb_user_name, true},
-    {"password", isc_dpb_password, true},     {"lc_ctype", isc_dpb_lc_ctype, true},
-    {"sql_role_name", isc_dpb_sql_role_name, true},
+    {"user_name", isc_dpb_user_name}, {"user", isc_dpb_user_name},         {"password", isc_dpb_password},
+    {"lc_ctype", isc_dpb_lc_ctype},   {"sql_role_name", isc_dpb_sql_role_name},
 };
 
+// Transaction parameter texts; none takes a value.
 const ParamName kTpbNames[] = {
-    {"read_committed", isc_tpb_read_committed, false}, {"rec_version", isc_tpb_rec_version, false},
-    {"no_rec_version", isc_tpb_no_rec_version, false}, {"nowait", isc_tpb_nowait, false},
-    {"wait", isc_tpb_wait, false},                     {"read", isc_tpb_read, false},
-    {"write", isc_tpb_write, false},                   {"concurrency", isc_tpb_concurrency, false},
-    {"consistency", isc_tpb_consistency, false},
+    {"read_committed", isc_tpb_read_committed}, {"rec_version", isc_tpb_rec_version},
+    {"no_rec_version", isc_tpb_no_rec_version}, {"nowait", isc_tpb_nowait},
+    {"wait", isc_tpb_wait},                     {"read", isc_tpb_read},
+    {"write", isc_tpb_write},                   {"concurrency", isc_tpb_concurrency},
+    {"consistency", isc_tpb_consistency},
 };
 
+const ParamName *findName(const auto &table, const QString &key)
+{
+    for (const ParamName &n : table)
+        if (key == QLatin1String(n.text))
+            return &n;
+    return nullptr;
+}
+
+std::vector<unsigned char> bufferOf(IXpbBuilder *b, ThrowStatusWrapper *st)
+{
+    const unsigned len = b->getBufferLength(st);
+    const unsigned char *buf = b->getBuffer(st);
+    return std::vector<unsigned char>(buf, buf + len);
+}
+
+// The builder refuses some values itself (too long a block, for one); its message is the one
+// the caller sees.
 std::vector<unsigned char> buildDpb(const QStringList &params, const std::vector<std::pair<unsigned char, QByteArray>> &extraStrings = {},
                                     const std::vector<std::pair<unsigned char, int>> &extraInts = {})
 {
-    Status st;
-    IXpbBuilder *b = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    std::vector<std::pair<unsigned char, QByteArray>> items;
     for (const QString &p : params) {
         const int eq = p.indexOf(u'=');
-        const QString key = (eq < 0 ? p : p.left(eq)).trimmed().toLower();
-        const QByteArray value = latin2::fromUnicode(eq < 0 ? QString() : p.mid(eq + 1).trimmed());
-        bool known = false;
-        for (const auto &n : kDpbNames) {
-            if (key == QLatin1String(n.text)) {
-                b->insertString(&st, n.tag, value.constData());
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
-            b->dispose();
+        const ParamName *n = findName(kDpbNames, (eq < 0 ? p : p.left(eq)).trimmed().toLower());
+        if (!n)
             throw Error(QStringLiteral("Ismeretlen kapcsolódási paraméter: %1").arg(p));
-        }
+        items.emplace_back(n->tag, latin2::fromUnicode(eq < 0 ? QString() : p.mid(eq + 1).trimmed()));
     }
-    for (const auto &[tag, value] : extraStrings)
-        b->insertString(&st, tag, value.constData());
-    for (const auto &[tag, value] : extraInts)
-        b->insertInt(&st, tag, value);
-    const unsigned len = b->getBufferLength(&st);
-    const unsigned char *buf = b->getBuffer(&st);
-    std::vector<unsigned char> out(buf, buf + len);
-    b->dispose();
-    return out;
+    items.insert(items.end(), extraStrings.begin(), extraStrings.end());
+    return guard([&] {
+        Status st;
+        Handle<IXpbBuilder> b(util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
+        for (const auto &[tag, value] : items)
+            b->insertString(&st, tag, value.constData());
+        for (const auto &[tag, value] : extraInts)
+            b->insertInt(&st, tag, value);
+        return bufferOf(b.get(), &st);
+    });
 }
 
 std::vector<unsigned char> buildTpb(const QStringList &params)
 {
-    std::vector<unsigned char> out{isc_tpb_version3};
+    std::vector<unsigned char> tags;
     for (const QString &p : params) {
-        const QString key = p.trimmed().toLower();
-        bool known = false;
-        for (const auto &n : kTpbNames) {
-            if (key == QLatin1String(n.text)) {
-                out.push_back(n.tag);
-                known = true;
-                break;
-            }
-        }
-        if (!known)
+        const ParamName *n = findName(kTpbNames, p.trimmed().toLower());
+        if (!n)
             throw Error(QStringLiteral("Ismeretlen tranzakció-paraméter: %1").arg(p));
+        tags.push_back(n->tag);
     }
-    return out;
+    return guard([&] {
+        Status st;
+        Handle<IXpbBuilder> b(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+        for (unsigned char tag : tags)
+            b->insertTag(&st, tag);
+        return bufferOf(b.get(), &st);
+    });
 }
 
 // Replaces ":name" by "?" outside quotes and comments; returns the names in order.
@@ -266,19 +305,35 @@ IAttachment *Database::attachment() const
 {
     if (!m_att)
         throw Error(QStringLiteral("Az adatbázis nincs megnyitva."));
-    return m_att;
+    return m_att.get();
 }
+
+namespace {
+Handle<IAttachment> attach(const QString &databaseName, const std::vector<unsigned char> &dpb)
+{
+    const QByteArray path = databaseName.toLocal8Bit();
+    return guard([&] {
+        Status st;
+        return Handle<IAttachment>(
+            provider()->attachDatabase(&st, path.constData(), static_cast<unsigned>(dpb.size()), dpb.data()));
+    });
+}
+
+void detach(Handle<IAttachment> &att)
+{
+    guard([&] {
+        Status st;
+        att->detach(&st);
+        att.ended();
+    });
+}
+} // namespace
 
 void Database::open()
 {
     if (m_att)
         return;
-    const auto dpb = buildDpb(params);
-    const QByteArray path = databaseName.toLocal8Bit();
-    m_att = guard([&] {
-        Status st;
-        return provider()->attachDatabase(&st, path.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
-    });
+    m_att = attach(databaseName, buildDpb(params));
     takeOverTerminationSignals();
 }
 
@@ -292,14 +347,12 @@ void Database::create(const QString &path, const QString &user, const QString &p
                               {{isc_dpb_set_db_charset, latin2::fromUnicode(defaultCharset)}},
                               {{isc_dpb_page_size, pageSize}, {isc_dpb_sql_dialect, int(kDialect)}});
     const QByteArray file = path.toLocal8Bit();
-    IAttachment *att = guard([&] {
+    Handle<IAttachment> att = guard([&] {
         Status st;
-        return provider()->createDatabase(&st, file.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
+        return Handle<IAttachment>(
+            provider()->createDatabase(&st, file.constData(), static_cast<unsigned>(dpb.size()), dpb.data()));
     });
-    guard([&] {
-        Status st;
-        att->detach(&st);
-    });
+    detach(att);
     databaseName = path;
     open();
 }
@@ -308,16 +361,8 @@ void Database::setForcedWrites(bool on)
 {
     // The setting is stored in the file; the engine applies it on attach.
     close();
-    const auto dpb = buildDpb(params, {}, {{isc_dpb_force_write, on ? 1 : 0}});
-    const QByteArray path = databaseName.toLocal8Bit();
-    IAttachment *att = guard([&] {
-        Status st;
-        return provider()->attachDatabase(&st, path.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
-    });
-    guard([&] {
-        Status st;
-        att->detach(&st);
-    });
+    Handle<IAttachment> att = attach(databaseName, buildDpb(params, {}, {{isc_dpb_force_write, on ? 1 : 0}}));
+    detach(att);
     open();
 }
 
@@ -329,20 +374,9 @@ void Database::close()
         q->release();
     for (Transaction *t : m_transactions)
         t->forget();
-    IAttachment *att = m_att;
-    m_att = nullptr;
-    try {
-        Status st;
-        att->detach(&st);
-    } catch (const FbException &e) {
-        // A connection that cannot detach cleanly is dropped all the same.
-        Status st2;
-        try {
-            att->release();
-        } catch (...) {
-        }
-        throw Error(formatStatus(e.getStatus()));
-    }
+    // A connection that cannot detach cleanly is dropped all the same, and the error reported.
+    Handle<IAttachment> att = std::move(m_att);
+    detach(att);
 }
 
 // ---------------------------------------------------------------- Transaction
@@ -354,11 +388,7 @@ Transaction::Transaction(Database &db, QStringList p) : params(std::move(p)), m_
 
 Transaction::~Transaction()
 {
-    try {
-        if (m_tra)
-            rollback();
-    } catch (...) {
-    }
+    forget();
     m_db->m_transactions.erase(this);
 }
 
@@ -366,7 +396,7 @@ ITransaction *Transaction::handle() const
 {
     if (!m_tra)
         throw Error(QStringLiteral("A tranzakció nem aktív."));
-    return m_tra;
+    return m_tra.get();
 }
 
 void Transaction::start()
@@ -377,47 +407,45 @@ void Transaction::start()
     const auto tpb = buildTpb(params);
     m_tra = guard([&] {
         Status st;
-        return att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
+        return Handle<ITransaction>(att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data()));
     });
 }
 
 void Transaction::commit()
 {
-    ITransaction *tra = handle();
+    handle();
     for (Query *q : m_db->m_queries)
         if (q->m_tra == this)
             q->close();
+    // A commit that fails leaves the transaction active, to be rolled back.
     guard([&] {
         Status st;
-        tra->commit(&st);
+        m_tra->commit(&st);
+        m_tra.ended();
     });
-    m_tra = nullptr;
 }
 
 void Transaction::rollback()
 {
-    ITransaction *tra = handle();
+    handle();
     for (Query *q : m_db->m_queries)
         if (q->m_tra == this)
             q->close();
-    m_tra = nullptr;
+    // The transaction is over even when the rollback reports an error.
+    Handle<ITransaction> tra = std::move(m_tra);
     guard([&] {
         Status st;
         tra->rollback(&st);
+        tra.ended();
     });
 }
 
 void Transaction::forget()
 {
-    if (!m_tra)
-        return;
-    try {
-        Status st;
-        m_tra->rollback(&st);
-    } catch (const FbException &) {
-        m_tra->release();
-    }
-    m_tra = nullptr;
+    for (Query *q : m_db->m_queries)
+        if (q->m_tra == this)
+            q->close();
+    endQuietly(m_tra, [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
 }
 
 // ---------------------------------------------------------------- Query
@@ -433,23 +461,25 @@ Query::~Query()
     m_db->m_queries.erase(this);
 }
 
+IStatus *Query::status() const
+{
+    if (!m_status)
+        m_status.reset(master()->getStatus());
+    return m_status.get();
+}
+
 void Query::release()
 {
     close();
-    if (m_outMeta) {
-        m_outMeta->release();
-        m_outMeta = nullptr;
-    }
-    if (m_stmt) {
-        try {
-            Status st;
-            m_stmt->free(&st);
-        } catch (const FbException &) {
-            m_stmt->release();
-        }
-        m_stmt = nullptr;
-    }
+    m_inMeta.reset();
+    m_inSlots.clear();
+    m_in.clear();
+    m_describedIn.reset();
+    m_outMeta.reset();
+    endQuietly(m_stmt, [](IStatement *s, ThrowStatusWrapper *st) { s->free(st); });
+    m_select = false;
     m_cols.clear();
+    m_row.clear();
 }
 
 void Query::setSql(const QString &sql)
@@ -461,11 +491,16 @@ void Query::setSql(const QString &sql)
     m_paramOrder.clear();
     m_fbSql = translateNamedParams(sql, m_paramOrder);
     std::vector<Param> kept;
+    m_paramAt.clear();
     for (const QString &name : m_paramOrder) {
         const auto same = [&](const Param &p) { return p.name.compare(name, Qt::CaseInsensitive) == 0; };
-        if (std::find_if(kept.begin(), kept.end(), same) != kept.end())
+        const auto have = std::find_if(kept.begin(), kept.end(), same);
+        if (have != kept.end()) {
+            m_paramAt.push_back(static_cast<size_t>(have - kept.begin()));
             continue;
-        auto old = std::find_if(m_params.begin(), m_params.end(), same);
+        }
+        m_paramAt.push_back(kept.size());
+        const auto old = std::find_if(m_params.begin(), m_params.end(), same);
         if (old != m_params.end()) {
             kept.push_back(*old);
         } else {
@@ -550,34 +585,44 @@ void Query::ensurePrepared()
     IAttachment *att = m_db->attachment();
     ITransaction *tra = m_tra->handle();
     guard([&] {
-        Status st;
-        m_stmt = att->prepare(&st, tra, 0, m_fbSql.c_str(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
-        m_outMeta = m_stmt->getOutputMetadata(&st);
-        const unsigned count = m_outMeta->getCount(&st);
-        m_cols.clear();
-        m_cols.reserve(count);
+        ThrowStatusWrapper st(status());
+        Handle<IStatement> stmt(att->prepare(&st, tra, 0, m_fbSql.c_str(), kDialect, IStatement::PREPARE_PREFETCH_METADATA));
+        Handle<IMessageMetadata> in(stmt->getInputMetadata(&st));
+        const unsigned inCount = in->getCount(&st);
+        if (inCount != m_paramOrder.size())
+            throw Error(QStringLiteral("Az utasítás paraméterei nem egyeznek: %1").arg(m_sql));
+        std::vector<InSlot> inSlots(inCount);
+        for (unsigned i = 0; i < inCount; ++i) {
+            const unsigned type = in->getType(&st, i) & ~1u;
+            if (type == SQL_TEXT || type == SQL_VARYING)
+                inSlots[i].described = std::min(in->getLength(&st, i), kMaxVarchar);
+        }
+        Handle<IMessageMetadata> out(stmt->getOutputMetadata(&st));
+        const unsigned count = out->getCount(&st);
+        std::vector<OutCol> cols;
+        cols.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             OutCol c;
-            const char *alias = m_outMeta->getAlias(&st, i);
-            c.name = QString::fromLatin1(alias && *alias ? alias : m_outMeta->getField(&st, i));
-            c.type = m_outMeta->getType(&st, i) & ~1u;
-            c.subType = m_outMeta->getSubType(&st, i);
-            c.scale = m_outMeta->getScale(&st, i);
-            c.length = m_outMeta->getLength(&st, i);
-            c.offset = m_outMeta->getOffset(&st, i);
-            c.nullOffset = m_outMeta->getNullOffset(&st, i);
-            m_cols.push_back(c);
+            const char *alias = out->getAlias(&st, i);
+            c.name = QString::fromLatin1(alias && *alias ? alias : out->getField(&st, i));
+            c.type = out->getType(&st, i) & ~1u;
+            c.subType = out->getSubType(&st, i);
+            c.scale = out->getScale(&st, i);
+            c.length = out->getLength(&st, i);
+            c.offset = out->getOffset(&st, i);
+            c.nullOffset = out->getNullOffset(&st, i);
+            cols.push_back(c);
         }
-        m_row.assign(m_outMeta->getMessageLength(&st), 0);
+        const unsigned type = stmt->getType(&st);
+        m_row.assign(out->getMessageLength(&st), 0);
+        m_select = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+        m_cols = std::move(cols);
+        m_inSlots = std::move(inSlots);
+        m_inMeta.reset();
+        m_describedIn = std::move(in);
+        m_outMeta = std::move(out);
+        m_stmt = std::move(stmt);
     });
-    if (m_paramOrder.size() != guard([&] {
-            Status st;
-            IMessageMetadata *in = m_stmt->getInputMetadata(&st);
-            const unsigned n = in->getCount(&st);
-            in->release();
-            return static_cast<size_t>(n);
-        }))
-        throw Error(QStringLiteral("Az utasítás paraméterei nem egyeznek: %1").arg(m_sql));
 }
 
 void Query::prepare()
@@ -585,122 +630,164 @@ void Query::prepare()
     ensurePrepared();
 }
 
-// Builds the input message with the declared parameter types; Firebird converts them
-// to the column types and reports overflow or truncation itself.
-void Query::bindInput(std::vector<unsigned char> &buffer, IMessageMetadata *&meta)
+namespace {
+// The type a value is sent as: a text too long for a VARCHAR goes as a text blob.
+ParamType sentType(ParamType type, qsizetype size)
 {
-    meta = nullptr;
-    if (m_paramOrder.empty())
-        return;
-    guard([&] {
-        Status st;
-        IMessageMetadata *described = m_stmt->getInputMetadata(&st);
-        IMetadataBuilder *b = described->getBuilder(&st);
-        described->release();
-        for (unsigned i = 0; i < m_paramOrder.size(); ++i) {
-            const Param &p = param(m_paramOrder[i]);
-            switch (p.type) {
-            case ParamType::String:
-            case ParamType::Boolean:
-                b->setType(&st, i, SQL_VARYING + 1);
-                b->setLength(&st, i, std::max<unsigned>(1, static_cast<unsigned>(p.bytes.size())));
-                b->setCharSet(&st, i, kCharsetIso8859_2);
-                break;
-            case ParamType::Integer:
-                b->setType(&st, i, SQL_INT64 + 1);
-                b->setLength(&st, i, sizeof(ISC_INT64));
-                b->setScale(&st, i, 0);
-                break;
-            case ParamType::Memo:
-                b->setType(&st, i, SQL_BLOB + 1);
-                b->setSubType(&st, i, isc_blob_text);
-                b->setCharSet(&st, i, kCharsetIso8859_2);
-                b->setLength(&st, i, sizeof(ISC_QUAD));
-                break;
-            case ParamType::Blob:
-                b->setType(&st, i, SQL_BLOB + 1);
-                b->setSubType(&st, i, isc_blob_untyped);
-                b->setLength(&st, i, sizeof(ISC_QUAD));
-                break;
-            }
+    return type == ParamType::String && size > qsizetype(kMaxVarchar) ? ParamType::Memo : type;
+}
+} // namespace
+
+// Lays the input message out for the declared parameter types; Firebird converts them to
+// the column types and reports overflow or truncation itself. A text slot is as long as the
+// statement describes it, or as the longest value sent so far when that is longer.
+void Query::layOutInput(ThrowStatusWrapper &st)
+{
+    Handle<IMetadataBuilder> b(m_describedIn->getBuilder(&st));
+    for (unsigned i = 0; i < m_inSlots.size(); ++i) {
+        InSlot &slot = m_inSlots[i];
+        const Param &p = m_params[m_paramAt[i]];
+        if (!p.null) {
+            slot.type = sentType(p.type, p.bytes.size());
+        } else if (!m_inMeta) {
+            slot.type = p.type;
         }
-        meta = b->getMetadata(&st);
-        b->release();
-        buffer.assign(meta->getMessageLength(&st), 0);
-        IAttachment *att = m_db->attachment();
-        ITransaction *tra = m_tra->handle();
-        for (unsigned i = 0; i < m_paramOrder.size(); ++i) {
-            const Param &p = param(m_paramOrder[i]);
-            unsigned char *data = buffer.data() + meta->getOffset(&st, i);
-            auto *nullFlag = reinterpret_cast<short *>(buffer.data() + meta->getNullOffset(&st, i));
-            *nullFlag = p.null ? -1 : 0;
-            if (p.null)
-                continue;
-            switch (p.type) {
-            case ParamType::String:
-            case ParamType::Boolean: {
-                const auto len = static_cast<unsigned short>(p.bytes.size());
-                std::memcpy(data, &len, sizeof len);
-                std::memcpy(data + sizeof len, p.bytes.constData(), len);
-                break;
-            }
-            case ParamType::Integer: {
-                const ISC_INT64 v = p.integer;
-                std::memcpy(data, &v, sizeof v);
-                break;
-            }
-            case ParamType::Memo:
-            case ParamType::Blob: {
-                ISC_QUAD id;
-                unsigned char bpb[] = {isc_bpb_version1, isc_bpb_type, 1, isc_bpb_type_stream};
-                IBlob *blob = att->createBlob(&st, tra, &id, sizeof bpb, bpb);
-                const char *src = p.bytes.constData();
-                qsizetype left = p.bytes.size();
-                while (left > 0) {
-                    const unsigned chunk = static_cast<unsigned>(std::min<qsizetype>(left, 32768));
-                    blob->putSegment(&st, chunk, src);
-                    src += chunk;
-                    left -= chunk;
-                }
-                blob->close(&st);
-                std::memcpy(data, &id, sizeof id);
-                break;
-            }
-            }
+        switch (slot.type) {
+        case ParamType::String:
+        case ParamType::Boolean:
+            slot.capacity = std::max({slot.capacity, slot.described, 1u,
+                                      p.null ? 0u : static_cast<unsigned>(p.bytes.size())});
+            b->setType(&st, i, SQL_VARYING + 1);
+            b->setLength(&st, i, slot.capacity);
+            b->setCharSet(&st, i, kCharsetIso8859_2);
+            break;
+        case ParamType::Integer:
+            b->setType(&st, i, SQL_INT64 + 1);
+            b->setLength(&st, i, sizeof(ISC_INT64));
+            b->setScale(&st, i, 0);
+            break;
+        case ParamType::Memo:
+            b->setType(&st, i, SQL_BLOB + 1);
+            b->setSubType(&st, i, isc_blob_text);
+            b->setCharSet(&st, i, kCharsetIso8859_2);
+            b->setLength(&st, i, sizeof(ISC_QUAD));
+            break;
+        case ParamType::Blob:
+            b->setType(&st, i, SQL_BLOB + 1);
+            b->setSubType(&st, i, isc_blob_untyped);
+            b->setLength(&st, i, sizeof(ISC_QUAD));
+            break;
+        }
+    }
+    Handle<IMessageMetadata> meta(b->getMetadata(&st));
+    for (unsigned i = 0; i < m_inSlots.size(); ++i) {
+        m_inSlots[i].offset = meta->getOffset(&st, i);
+        m_inSlots[i].nullOffset = meta->getNullOffset(&st, i);
+    }
+    m_in.assign(meta->getMessageLength(&st), 0);
+    m_inMeta = std::move(meta);
+}
+
+namespace {
+ISC_QUAD writeBlob(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const QByteArray &bytes)
+{
+    ISC_QUAD id;
+    unsigned char bpb[] = {isc_bpb_version1, isc_bpb_type, 1, isc_bpb_type_stream};
+    Handle<IBlob> blob(att->createBlob(&st, tra, &id, sizeof bpb, bpb));
+    const char *src = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const unsigned chunk = static_cast<unsigned>(std::min<qsizetype>(left, 32768));
+        blob->putSegment(&st, chunk, src);
+        src += chunk;
+        left -= chunk;
+    }
+    blob->close(&st);
+    blob.ended();
+    return id;
+}
+} // namespace
+
+// Fills the input message with the current values, laying it out again only when a value no
+// longer fits (another type, a longer text).
+void Query::bindInput(ThrowStatusWrapper &st, ITransaction *tra)
+{
+    if (m_inSlots.empty())
+        return;
+    bool fits = static_cast<bool>(m_inMeta);
+    for (size_t i = 0; fits && i < m_inSlots.size(); ++i) {
+        const Param &p = m_params[m_paramAt[i]];
+        if (p.null)
+            continue;
+        const InSlot &slot = m_inSlots[i];
+        fits = sentType(p.type, p.bytes.size()) == slot.type &&
+               ((slot.type != ParamType::String && slot.type != ParamType::Boolean) ||
+                p.bytes.size() <= qsizetype(slot.capacity));
+    }
+    if (!fits)
+        layOutInput(st);
+    IAttachment *att = m_db->attachment();
+    for (size_t i = 0; i < m_inSlots.size(); ++i) {
+        const Param &p = m_params[m_paramAt[i]];
+        const InSlot &slot = m_inSlots[i];
+        unsigned char *data = m_in.data() + slot.offset;
+        const short nullFlag = p.null ? -1 : 0;
+        std::memcpy(m_in.data() + slot.nullOffset, &nullFlag, sizeof nullFlag);
+        if (p.null)
+            continue;
+        switch (slot.type) {
+        case ParamType::String:
+        case ParamType::Boolean: {
+            const auto len = static_cast<unsigned short>(p.bytes.size());
+            std::memcpy(data, &len, sizeof len);
+            std::memcpy(data + sizeof len, p.bytes.constData(), len);
+            break;
+        }
+        case ParamType::Integer: {
+            const ISC_INT64 v = p.integer;
+            std::memcpy(data, &v, sizeof v);
+            break;
+        }
+        case ParamType::Memo:
+        case ParamType::Blob: {
+            const ISC_QUAD id = writeBlob(st, att, tra, p.bytes);
+            std::memcpy(data, &id, sizeof id);
+            break;
+        }
+        }
+    }
+}
+
+void Query::run(bool wantCursor)
+{
+    close();
+    ensurePrepared();
+    ITransaction *tra = m_tra->handle();
+    guard([&] {
+        ThrowStatusWrapper st(status());
+        bindInput(st, tra);
+        IMessageMetadata *inMeta = m_inSlots.empty() ? nullptr : m_inMeta.get();
+        void *in = inMeta ? m_in.data() : nullptr;
+        if (wantCursor && m_select) {
+            m_rs.reset(m_stmt->openCursor(&st, tra, inMeta, in, m_outMeta.get(), 0));
+        } else {
+            const bool out = !m_cols.empty();
+            m_stmt->execute(&st, tra, inMeta, in, out ? m_outMeta.get() : nullptr, out ? m_row.data() : nullptr);
+            m_openNoCursor = wantCursor;
         }
     });
 }
 
 void Query::open()
 {
-    close();
-    ensurePrepared();
-    std::vector<unsigned char> in;
-    IMessageMetadata *inMeta = nullptr;
-    ITransaction *tra = m_tra->handle();
-    try {
-        bindInput(in, inMeta);
-        guard([&] {
-            Status st;
-            const unsigned type = m_stmt->getType(&st);
-            if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-                m_rs = m_stmt->openCursor(&st, tra, inMeta, inMeta ? in.data() : nullptr, m_outMeta, 0);
-            } else {
-                m_stmt->execute(&st, tra, inMeta, inMeta ? in.data() : nullptr, m_cols.empty() ? nullptr : m_outMeta,
-                                m_cols.empty() ? nullptr : m_row.data());
-                m_openNoCursor = true;
-            }
-        });
-    } catch (...) {
-        if (inMeta)
-            inMeta->release();
-        throw;
-    }
-    if (inMeta)
-        inMeta->release();
-    m_eof = true;
+    run(true);
     if (m_rs)
         next();
+}
+
+void Query::execute()
+{
+    run(false);
 }
 
 void Query::next()
@@ -710,7 +797,7 @@ void Query::next()
         return;
     }
     const int r = guard([&] {
-        Status st;
+        ThrowStatusWrapper st(status());
         return m_rs->fetchNext(&st, m_row.data());
     });
     m_eof = (r != IStatus::RESULT_OK);
@@ -720,39 +807,7 @@ void Query::close()
 {
     m_openNoCursor = false;
     m_eof = true;
-    if (!m_rs)
-        return;
-    IResultSet *rs = m_rs;
-    m_rs = nullptr;
-    try {
-        Status st;
-        rs->close(&st);
-    } catch (const FbException &) {
-        rs->release();
-    }
-}
-
-void Query::execute()
-{
-    close();
-    ensurePrepared();
-    std::vector<unsigned char> in;
-    IMessageMetadata *inMeta = nullptr;
-    ITransaction *tra = m_tra->handle();
-    try {
-        bindInput(in, inMeta);
-        guard([&] {
-            Status st;
-            m_stmt->execute(&st, tra, inMeta, inMeta ? in.data() : nullptr, m_cols.empty() ? nullptr : m_outMeta,
-                            m_cols.empty() ? nullptr : m_row.data());
-        });
-    } catch (...) {
-        if (inMeta)
-            inMeta->release();
-        throw;
-    }
-    if (inMeta)
-        inMeta->release();
+    endQuietly(m_rs, [](IResultSet *rs, ThrowStatusWrapper *st) { rs->close(st); });
 }
 
 std::vector<std::vector<QVariant>> Query::fetchAll()
@@ -814,8 +869,8 @@ QByteArray Query::readBlob(const unsigned char *quadBytes) const
     IAttachment *att = m_db->attachment();
     ITransaction *tra = m_tra->handle();
     return guard([&] {
-        Status st;
-        IBlob *blob = att->openBlob(&st, tra, &id, 0, nullptr);
+        ThrowStatusWrapper st(status());
+        Handle<IBlob> blob(att->openBlob(&st, tra, &id, 0, nullptr));
         QByteArray out;
         // The blob's total length lets us read it in few calls.
         const unsigned char items[] = {isc_info_blob_total_length};
@@ -824,7 +879,7 @@ QByteArray Query::readBlob(const unsigned char *quadBytes) const
         if (info[0] == isc_info_blob_total_length) {
             const short l = static_cast<short>(info[1] | (info[2] << 8));
             long total = 0;
-            for (int k = 0; k < l; ++k)
+            for (int k = 0; k < l && k < 8; ++k)
                 total |= static_cast<long>(info[3 + k]) << (8 * k);
             out.reserve(total);
         }
@@ -837,6 +892,7 @@ QByteArray Query::readBlob(const unsigned char *quadBytes) const
             out.append(buf, got);
         }
         blob->close(&st);
+        blob.ended();
         return out;
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A thin wrapper over Firebird's OO API: a connection from parameter texts, transactions
 // from parameter texts, statements with :named typed parameters, text and binary blobs.
-// Every failure is an fb::Error carrying Firebird's own message.
+// Every failure is an fb::Error carrying Firebird's own message. Every Firebird interface is
+// held by an fb::detail::Handle, so that no error path leaks one.
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Firebird {
@@ -21,6 +24,8 @@ class ITransaction;
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
+class IStatus;
+class ThrowStatusWrapper;
 } // namespace Firebird
 
 namespace fb {
@@ -33,6 +38,44 @@ public:
 
 class Transaction;
 class Query;
+
+namespace detail {
+// Owns one reference to a Firebird interface and gives it back when it goes: release() for
+// the reference-counted ones (the client library then also ends a statement, cursor, blob
+// or transaction still open), dispose() for the disposable ones (status, parameter-block
+// builder). A call that ends the interface and releases it on success (close, free,
+// commit, rollback, detach) is followed by ended(), so that a failure of that call still
+// leaves the handle here to be released.
+template <typename T>
+class Handle {
+public:
+    Handle() noexcept = default;
+    explicit Handle(T *p) noexcept : m_p(p) {}
+    Handle(Handle &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    Handle &operator=(Handle &&o) noexcept
+    {
+        reset(std::exchange(o.m_p, nullptr));
+        return *this;
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { reset(); }
+
+    T *get() const noexcept { return m_p; }
+    T *operator->() const noexcept { return m_p; }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+    void ended() noexcept { m_p = nullptr; }
+    void reset(T *p = nullptr) noexcept
+    {
+        if (T *old = std::exchange(m_p, p))
+            drop(old);
+    }
+
+private:
+    static void drop(T *p) noexcept; // defined for the interfaces used, in firebird.cpp
+    T *m_p = nullptr;
+};
+} // namespace detail
 
 // Points the client library at a private root folder (firebird.conf, plugins, intl, messages)
 // before its first use. Must run before any other call of this wrapper; later calls are no-ops.
@@ -55,7 +98,7 @@ public:
 
     void open();
     void close();
-    bool isOpen() const { return m_att != nullptr; }
+    bool isOpen() const { return static_cast<bool>(m_att); }
 
     // Creates a new database file and leaves this object connected to it.
     // Page size, default character set and owner as given.
@@ -70,7 +113,7 @@ public:
 private:
     friend class Transaction;
     friend class Query;
-    Firebird::IAttachment *m_att = nullptr;
+    detail::Handle<Firebird::IAttachment> m_att;
     std::set<Transaction *> m_transactions;
     std::set<Query *> m_queries;
 };
@@ -88,7 +131,7 @@ public:
     void start();
     void commit();
     void rollback();
-    bool isActive() const { return m_tra != nullptr; }
+    bool isActive() const { return static_cast<bool>(m_tra); }
     Database &database() const { return *m_db; }
     Firebird::ITransaction *handle() const;
 
@@ -97,7 +140,7 @@ private:
     friend class Query;
     void forget(); // the connection went away
     Database *m_db;
-    Firebird::ITransaction *m_tra = nullptr;
+    detail::Handle<Firebird::ITransaction> m_tra;
 };
 
 enum class ParamType { String, Integer, Memo, Blob, Boolean };
@@ -125,6 +168,8 @@ private:
 };
 
 // A statement with its text, named input parameters and, for selects, an open cursor.
+// The statement stays prepared, with its input message layout, until the text changes;
+// stepping through rows reads into one row buffer without allocating.
 class Query {
 public:
     Query(Database &db, Transaction &tra);
@@ -148,7 +193,7 @@ public:
     void open();     // run a select and stand on its first row
     void next();
     bool eof() const { return m_eof; }
-    bool isOpen() const { return m_rs != nullptr || m_openNoCursor; }
+    bool isOpen() const { return static_cast<bool>(m_rs) || m_openNoCursor; }
     void close();
     void execute(); // run a statement without result rows
     // Runs a select and collects every row; the cursor is closed afterwards.
@@ -173,6 +218,14 @@ private:
         QByteArray bytes;   // string/memo/blob data
         qint64 integer = 0;
     };
+    // One position of the input message as it is laid out now.
+    struct InSlot {
+        ParamType type = ParamType::String;
+        unsigned capacity = 0;    // text bytes the slot holds (String and Boolean)
+        unsigned described = 0;   // text length the statement describes for it, 0 if not text
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+    };
     struct OutCol {
         QString name;
         unsigned type;
@@ -184,7 +237,9 @@ private:
     };
     void release();
     void ensurePrepared();
-    void bindInput(std::vector<unsigned char> &buffer, Firebird::IMessageMetadata *&meta);
+    void run(bool wantCursor); // the one path of open() and execute()
+    void bindInput(Firebird::ThrowStatusWrapper &st, Firebird::ITransaction *tra);
+    void layOutInput(Firebird::ThrowStatusWrapper &st);
     Param &param(const QString &name);
     QByteArray readBlob(const unsigned char *quad) const;
 
@@ -194,10 +249,17 @@ private:
     std::string m_fbSql;                   // text with ":name" replaced by "?"
     std::vector<QString> m_paramOrder;      // names by position
     std::vector<Param> m_params;            // distinct names
-    Firebird::IStatement *m_stmt = nullptr;
-    Firebird::ITransaction *m_stmtTra = nullptr;
-    Firebird::IResultSet *m_rs = nullptr;
-    Firebird::IMessageMetadata *m_outMeta = nullptr;
+    std::vector<size_t> m_paramAt;          // index into m_params by position
+    Firebird::IStatus *status() const; // made at first use, then reused by every call
+    mutable detail::Handle<Firebird::IStatus> m_status;
+    detail::Handle<Firebird::IStatement> m_stmt;
+    bool m_select = false;
+    detail::Handle<Firebird::IMessageMetadata> m_describedIn; // as the statement describes its input
+    detail::Handle<Firebird::IMessageMetadata> m_inMeta;      // as this query sends it
+    std::vector<InSlot> m_inSlots;
+    std::vector<unsigned char> m_in;
+    detail::Handle<Firebird::IResultSet> m_rs;
+    detail::Handle<Firebird::IMessageMetadata> m_outMeta;
     std::vector<OutCol> m_cols;
     std::vector<unsigned char> m_row;
     bool m_eof = true;
