@@ -19,35 +19,42 @@ QString TableView::selectText() const
     return text;
 }
 
-void TableView::fetch()
+TableView::Fetched TableView::fetch() const
 {
     fb::Query q(m_db, m_tra);
     q.setSql(selectText());
-    m_rows = q.fetchAll();
-    if (m_columns.isEmpty() || m_columns.contains(QStringLiteral("*")))
-        m_columns = q.fieldNames();
+    Fetched f;
+    f.rows = q.fetchAll();
+    f.columns = m_columns.isEmpty() || m_columns.contains(QStringLiteral("*")) ? q.fieldNames() : m_columns;
+    return f;
+}
+
+void TableView::replaceRows(Fetched fetched, bool open)
+{
+    emit aboutToRefresh();
+    m_rows = std::move(fetched.rows);
+    m_columns = std::move(fetched.columns);
+    m_open = open;
+    if (!open)
+        m_current = -1;
+    emit refreshed();
 }
 
 void TableView::open()
 {
     if (m_open)
         return;
-    fetch();
-    m_open = true;
     m_current = -1;
-    emit refreshed();
+    replaceRows(fetch(), true);
     first();
 }
 
 void TableView::close()
 {
-    m_open = false;
-    m_rows.clear();
-    emit refreshed();
-    if (m_current != -1) {
-        m_current = -1;
+    const bool hadCurrent = m_current != -1;
+    replaceRows({{}, m_columns}, false);
+    if (hadCurrent)
         emit currentChanged(-1);
-    }
 }
 
 void TableView::refresh()
@@ -58,8 +65,7 @@ void TableView::refresh()
     }
     const QVariant key = m_key.isEmpty() ? QVariant() : field(m_key);
     const int old = m_current;
-    fetch();
-    emit refreshed();
+    replaceRows(fetch(), true);
     if (key.isValid() && locate(m_key, key))
         return;
     m_current = -1;
@@ -120,10 +126,8 @@ bool TableView::locate(const QString &column, const QVariant &value)
 TableViewModel::TableViewModel(TableView &view, QStringList columns, QStringList captions, QObject *parent)
     : QAbstractTableModel(parent), m_view(view), m_columns(std::move(columns)), m_captions(std::move(captions))
 {
-    connect(&m_view, &TableView::refreshed, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+    connect(&m_view, &TableView::aboutToRefresh, this, &TableViewModel::beginResetModel);
+    connect(&m_view, &TableView::refreshed, this, &TableViewModel::endResetModel);
 }
 
 int TableViewModel::rowCount(const QModelIndex &parent) const

@@ -53,10 +53,20 @@ public:
 
 signals:
     void currentChanged(int row);
+    // Around every replacement of the rows (open, close, refresh): nothing has changed yet
+    // at the first, everything at the second. Not emitted when the fetch fails.
+    void aboutToRefresh();
     void refreshed();
 
 private:
-    void fetch();
+    struct Fetched {
+        std::vector<std::vector<QVariant>> rows;
+        QStringList columns;
+    };
+    // Reads the rows without touching the view's own; a failed read changes nothing.
+    Fetched fetch() const;
+    // Puts fetched (or no) rows in place between aboutToRefresh and refreshed.
+    void replaceRows(Fetched fetched, bool open);
     fb::Database &m_db;
     fb::Transaction &m_tra;
     QString m_table;
@@ -70,7 +80,8 @@ private:
     int m_current = -1;
 };
 
-// Shows chosen columns of a TableView with their captions; follows its refreshes.
+// Shows chosen columns of a TableView with their captions; follows its refreshes with a
+// model reset that begins before the rows are replaced.
 class TableViewModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "tests/support/testdb.h"
 #include "db/utree_dm.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -146,6 +147,7 @@ void TestDataModule::modelFollowsTheView()
 {
     Opened o;
     db::TableViewModel model(o.dm.T_ro_group, {"TAXGRP_NAME", "TAXGRP_LAT"}, {"Csoport neve", "Csoport Latin megnevezése"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Csoport neve"));
     QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QString("Arbores")); // ordered by name: Cserjék, Fák
