@@ -7,6 +7,7 @@
 #include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -146,6 +147,8 @@ class ScreenTest : public QObject {
 
 private:
     std::unique_ptr<IdentifyScreen> screen;
+    // Checks the result list's model through every test.
+    std::unique_ptr<QAbstractItemModelTester> listModelTester;
     std::map<int, std::vector<QByteArray>> photos;
     QTreeWidget *all = nullptr;
     QTreeWidget *chosen = nullptr;
@@ -186,7 +189,10 @@ private:
     }
     void makeScreen(Arrangement arrangement, identify::Key key = treeKey())
     {
+        listModelTester.reset();
         screen = std::make_unique<IdentifyScreen>(arrangement);
+        listModelTester = std::make_unique<QAbstractItemModelTester>(child<QListView>("SpeciesListBox")->model(),
+                                                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
         screen->resize(900, 700);
         screen->setPhotoSource([this](int id) { return photos[id]; });
         screen->setKey(std::move(key));
@@ -206,7 +212,11 @@ private slots:
         photos[103] = {jpegOf({50, 50}, Qt::green), QByteArray("not a picture")};
         makeScreen(Arrangement::Finder);
     }
-    void cleanup() { screen.reset(); }
+    void cleanup()
+    {
+        listModelTester.reset();
+        screen.reset();
+    }
 
     void setKeyFillsTreeAndList()
     {
