@@ -864,9 +864,18 @@ bool IdentifyScreen::onNodeLabel(const QPoint &pos) const
            pos.y() <= cell.bottom();
 }
 
+QTreeWidgetItem *IdentifyScreen::rowNodeAt(const QPoint &pos) const
+{
+    // The column ends after the longest text, but the row goes on to the tree's right
+    // edge, and all of it is the node's row.
+    const QHeaderView *header = AllQuestionsTree->header();
+    const int columnRight = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    return AllQuestionsTree->itemAt(QPoint(std::min(pos.x(), columnRight), pos.y()));
+}
+
 void IdentifyScreen::AllQuestionsTreeMouseMove(const QPoint &pos)
 {
-    QTreeWidgetItem *tn = AllQuestionsTree->itemAt(pos);
+    QTreeWidgetItem *tn = rowNodeAt(pos);
     if (tn == m_lastHintNode)
         return;
     cancelGraphicHint();

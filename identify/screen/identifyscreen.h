@@ -130,6 +130,7 @@ private:
     void onResultSelectionChanged();
     void onResultClicked();
     bool onNodeLabel(const QPoint &pos) const;
+    QTreeWidgetItem *rowNodeAt(const QPoint &pos) const;
 
     Arrangement m_arrangement;
     Key m_key;
