@@ -126,6 +126,8 @@ private:
     void choose(QTreeWidgetItem *node);
     void drop(QTreeWidgetItem *chosen);
     void showPhoto(int index);
+    QSize photoBox() const;
+    void redecodeShownPicture();
     void clearChoice();
     void onResultSelectionChanged();
     void onResultClicked();
@@ -143,6 +145,7 @@ private:
     int m_shownTaxon = -1;
     std::vector<QByteArray> m_photos;
     int m_photoIndex = -1;
+    QByteArray m_shownPicture; // the JPEG bytes of the picture in Image2
 
     QTreeWidgetItem *m_lastHintNode = nullptr;
     bool m_rebuildingList = false;
