@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,10 +145,9 @@ void TestConfig::resolution()
     const bool editor = program == "editor";
     const char *ini = editor ? config::kEditorIni : config::kFinderIni;
     if (shippedDb != "<nofile>") {
-        QSettings s(prog + ini, QSettings::IniFormat);
-        s.setValue("Main/Other", "x");
+        QVERIFY(config::writeIni(prog + ini, "Main/Other", "x"));
         if (shippedDb != "<none>")
-            s.setValue("Main/DB", expand(shippedDb));
+            QVERIFY(config::writeIni(prog + ini, "Main/DB", expand(shippedDb)));
     }
     QString user;
     if (userDb != "<nofile>") {
@@ -197,11 +195,9 @@ void TestConfig::puFlag()
         config::writeIni(user, "DB", "/valahol.fdb");
     if (userPu != "<none>")
         config::writeIni(user, "PU", userPu);
-    QSettings s(prog + config::kEditorIni, QSettings::IniFormat);
-    s.setValue("Main/DB", "/nincs.fdb");
+    QVERIFY(config::writeIni(prog + config::kEditorIni, "Main/DB", "/nincs.fdb"));
     if (shippedPu != "<none>")
-        s.setValue("Main/PU", shippedPu);
-    s.sync();
+        QVERIFY(config::writeIni(prog + config::kEditorIni, "Main/PU", shippedPu));
     QCOMPARE(config::resolveEditor(prog, user).pu, expected);
 }
 
