@@ -24,8 +24,8 @@ enum class Colours {
 // (Inside), or cut so that it fills the box (Cover, as a centred square thumbnail is).
 enum class Fit { Inside, Cover };
 
-// No decode gives a picture of more pixels than this. The size a JPEG header declares is
-// not checked against anything: a few bytes can declare 65000 x 65000 pixels.
+// No decode gives a picture of more pixels than this. A header declares whatever size its
+// writer put there: a picture of a few bytes can claim 65000 x 65000 pixels.
 inline constexpr qint64 maxDecodedPixels = 50'000'000;
 
 // Throws JpegError with libjpeg's message when the bytes are not a JPEG picture.
