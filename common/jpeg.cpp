@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -35,6 +37,19 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
+[[noreturn]] void failTooLarge(j_common_ptr cinfo, QSize declared)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "Picture too large: %d x %d pixels", declared.width(),
+                  declared.height());
+    std::longjmp(err->jump, 1);
+}
+
+// libjpeg's own working memory. A picture stored in several scans (progressive) is held
+// whole as DCT coefficients at its declared size, whatever the output scale: 2 bytes per
+// sample, so this still takes an 85-megapixel camera picture.
+constexpr long kWorkMemory = 256L * 1024 * 1024;
+
 // Warnings (a truncated scan, extraneous bytes) leave a usable picture; keep them off stderr.
 void dropMessage(j_common_ptr) {}
 
@@ -52,6 +67,10 @@ struct Decoder {
     ErrorManager err;
     const QByteArray *bytes = nullptr;
     Colours colours = Colours::Palette256;
+    QSize box;
+    Fit fit = Fit::Inside;
+    bool headerOnly = false;
+    QSize declared;
     QImage image;
     std::vector<JSAMPLE> row;
     bool paletteStillToDo = false;
@@ -78,6 +97,9 @@ void runDecoder(Decoder &d)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(d.bytes->constData()),
                  static_cast<unsigned long>(d.bytes->size()));
     jpeg_read_header(&info, TRUE);
+    d.declared = QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
+    if (d.headerOnly)
+        return;
 
     // libjpeg turns YCCK into CMYK but neither into RGB; that last step is ours.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -98,6 +120,29 @@ void runDecoder(Decoder &d)
         info.two_pass_quantize = TRUE;
     }
     d.paletteStillToDo = d.colours == Colours::Palette256 && cmyk;
+
+    // Everything that costs memory in proportion to the picture is decided here, from the
+    // header alone, before libjpeg or we allocate any of it.
+    int eighths = dctScaleEighths(d.declared, d.box, d.fit);
+    const auto outputPixels = [&] {
+        info.scale_num = static_cast<unsigned int>(eighths);
+        info.scale_denom = 8;
+        jpeg_calc_output_dimensions(&info);
+        return qint64(info.output_width) * qint64(info.output_height);
+    };
+    while (outputPixels() > maxDecodedPixels && eighths > 1)
+        --eighths;
+    if (qint64(info.output_width) * qint64(info.output_height) > maxDecodedPixels)
+        failTooLarge(reinterpret_cast<j_common_ptr>(&info), d.declared);
+    if (jpeg_has_multiple_scans(&info)) {
+        quint64 coefficients = 0;
+        for (int c = 0; c < info.num_components; ++c)
+            coefficients += quint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks * DCTSIZE2;
+        if (coefficients * sizeof(JCOEF) > quint64(kWorkMemory))
+            failTooLarge(reinterpret_cast<j_common_ptr>(&info), d.declared);
+    }
+    // Whatever else libjpeg would buffer stops at the limit with its own error.
+    info.mem->max_memory_to_use = kWorkMemory;
 
     jpeg_start_decompress(&info);
     const int width = static_cast<int>(info.output_width);
@@ -237,11 +282,52 @@ bool encodeGuarded(Encoder &e)
 
 } // namespace
 
+int dctScaleEighths(QSize declared, QSize box, Fit fit)
+{
+    if (declared.isEmpty() || box.isEmpty())
+        return 8;
+    const double sx = double(box.width()) / declared.width();
+    const double sy = double(box.height()) / declared.height();
+    const double s = fit == Fit::Inside ? std::min(sx, sy) : std::max(sx, sy);
+    if (s >= 1.0)
+        return 8;
+    // The size the picture takes in the box, rounded up; libjpeg's output at k/8 is the
+    // declared size times k/8, rounded up.
+    const auto needed = [s](int side) { return std::max<qint64>(1, qint64(std::ceil(side * s - 1e-9))); };
+    const auto output = [](int side, int k) { return (qint64(side) * k + 7) / 8; };
+    for (int k = 1; k < 8; ++k)
+        if (output(declared.width(), k) >= needed(declared.width()) &&
+            output(declared.height(), k) >= needed(declared.height()))
+            return k;
+    return 8;
+}
+
+QSize jpegSize(const QByteArray &bytes)
+{
+    Decoder d;
+    d.bytes = &bytes;
+    d.headerOnly = true;
+    installErrorManager(&d.err.pub);
+    d.info.err = &d.err.pub;
+    const bool ok = decodeGuarded(d);
+    jpeg_destroy_decompress(&d.info);
+    if (!ok)
+        throw JpegError(d.err.message);
+    return d.declared;
+}
+
 QImage decodeJpeg(const QByteArray &bytes, Colours colours)
+{
+    return decodeJpeg(bytes, colours, QSize());
+}
+
+QImage decodeJpeg(const QByteArray &bytes, Colours colours, QSize box, Fit fit)
 {
     Decoder d;
     d.bytes = &bytes;
     d.colours = colours;
+    d.box = box;
+    d.fit = fit;
     installErrorManager(&d.err.pub);
     d.info.err = &d.err.pub;
     const bool ok = decodeGuarded(d);
@@ -256,12 +342,17 @@ QImage decodeJpeg(const QByteArray &bytes, Colours colours)
 
 QImage decodeJpegFile(const QString &path, Colours colours)
 {
+    return decodeJpegFile(path, colours, QSize());
+}
+
+QImage decodeJpegFile(const QString &path, Colours colours, QSize box, Fit fit)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw JpegError(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
     try {
-        return decodeJpeg(bytes, colours);
+        return decodeJpeg(bytes, colours, box, fit);
     } catch (const JpegError &e) {
         throw JpegError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())).toStdString());
     }

@@ -19,7 +19,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
@@ -30,7 +29,7 @@ namespace finder {
 namespace {
 
 // The window placement and the panel sizes, in a section of their own.
-const QString kPlacement = QStringLiteral("TMainForm/");
+const QString kPlacement = QStringLiteral("TMainForm");
 const char *const kPanels[] = {"Panel5", "Panel8"};
 const char *const kPanelProperties[] = {"Height", "Left", "Top", "Width"};
 
@@ -194,8 +193,9 @@ void TMainForm::FormCreate(const QString &userFolder)
     help::installHelpKey(Help);
 
     if (!ConfigFile.isEmpty()) {
-        QSettings ini(ConfigFile, QSettings::IniFormat);
-        const QByteArray geometry = ini.value(kPlacement + QStringLiteral("Geometry")).toByteArray();
+        const config::IniFile ini(ConfigFile);
+        const QByteArray geometry =
+            QByteArray::fromBase64(ini.value(kPlacement, QStringLiteral("Geometry")).toLatin1());
         if (!geometry.isEmpty())
             restoreGeometry(geometry);
     }
@@ -230,13 +230,13 @@ void TMainForm::restorePanels()
         return;
     if (centralWidget()->layout())
         centralWidget()->layout()->activate();
-    QSettings ini(ConfigFile, QSettings::IniFormat);
+    const config::IniFile ini(ConfigFile);
     auto apply = [&](const char *panel, const char *property) {
         auto *w = Screen->findChild<QWidget *>(QString::fromLatin1(panel));
         auto *splitter = w ? qobject_cast<QSplitter *>(w->parentWidget()) : nullptr;
         bool ok = false;
         const int size =
-            ini.value(kPlacement + QString::fromLatin1(panel) + u'.' + QString::fromLatin1(property)).toInt(&ok);
+            ini.value(kPlacement, QString::fromLatin1(panel) + u'.' + QString::fromLatin1(property)).toInt(&ok);
         if (!splitter || !ok || size <= 0 || splitter->count() != 2)
             return;
         const QList<int> sizes = splitter->sizes();
@@ -352,13 +352,16 @@ void TMainForm::FormClose()
 {
     if (ConfigFile.isEmpty())
         return;
-    QSettings ini(ConfigFile, QSettings::IniFormat);
-    ini.remove(QStringLiteral("History"));
-    const QStringList history = PreferencesForm->history();
-    for (int i = 0; i < history.size(); ++i)
-        ini.setValue(QStringLiteral("History/%1").arg(i + 1), history[i]);
+    config::IniFile ini(ConfigFile);
+    ini.removeSection(QStringLiteral("History"));
+    // Numbered without gaps: reading stops at the first missing number. A name that
+    // cannot be kept on one line is left out rather than break the file.
+    int n = 0;
+    for (const QString &path : PreferencesForm->history())
+        if (ini.setValue(QStringLiteral("History"), QString::number(n + 1), path))
+            ++n;
 
-    ini.setValue(kPlacement + QStringLiteral("Geometry"), saveGeometry());
+    ini.setValue(kPlacement, QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64()));
     for (const char *panel : kPanels) {
         const auto *w = Screen->findChild<QWidget *>(QString::fromLatin1(panel));
         if (!w)
@@ -366,10 +369,10 @@ void TMainForm::FormClose()
         const QRect g = w->geometry();
         const int values[] = {g.height(), g.left(), g.top(), g.width()};
         for (int i = 0; i < 4; ++i)
-            ini.setValue(kPlacement + QString::fromLatin1(panel) + u'.' + QString::fromLatin1(kPanelProperties[i]),
-                         values[i]);
+            ini.setValue(kPlacement, QString::fromLatin1(panel) + u'.' + QString::fromLatin1(kPanelProperties[i]),
+                         QString::number(values[i]));
     }
-    ini.sync();
+    ini.save();
 }
 
 } // namespace finder

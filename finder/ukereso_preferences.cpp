@@ -1,6 +1,7 @@
 #include "finder/ukereso_preferences.h"
 
 #include "common/dialogs.h"
+#include "db/config.h"
 #include "db/utree_dm.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,9 +73,9 @@ void TPreferencesForm::FormCreate(const QString &configFile)
 {
     if (configFile.isEmpty())
         return;
-    QSettings ini(configFile, QSettings::IniFormat);
+    const config::IniFile ini(configFile);
     for (int i = 1;; ++i) {
-        const QString value = ini.value(QStringLiteral("History/%1").arg(i), QStringLiteral("-")).toString();
+        const QString value = ini.value(QStringLiteral("History"), QString::number(i), QStringLiteral("-"));
         if (value == u"-")
             break;
         dbcombo->addItem(value);

@@ -1,29 +1,51 @@
 #include "identify/key.h"
 
+#include "common/fitting.h"
 #include "common/jpeg.h"
 
 namespace identify {
 
-QImage Thumbnail::image() const
+QImage Thumbnail::image(QSize box) const
 {
     QImage image;
     if (!m_jpeg.isEmpty()) {
         try {
-            image = pictures::decodeJpeg(m_jpeg, pictures::Colours::Full);
+            image = pictures::decodeJpeg(m_jpeg, pictures::Colours::Full, box);
         } catch (...) {
-            image = QImage();
+            // Remembered, so that rows drawn again do not decode it again.
+            m_size = QSize();
+            m_sized = true;
         }
     }
-    m_size = image.size();
-    m_sized = true;
     return image;
 }
 
 QSize Thumbnail::size() const
 {
-    if (!m_sized)
-        (void)image();
+    if (!m_sized) {
+        m_sized = true;
+        try {
+            m_size = m_jpeg.isEmpty() ? QSize() : pictures::jpegSize(m_jpeg);
+        } catch (...) {
+            m_size = QSize();
+        }
+    }
     return m_size;
+}
+
+QImage decodeHintPicture(const QByteArray &jpeg)
+{
+    if (jpeg.isEmpty())
+        return {};
+    const int side = pictures::thumbnailSide;
+    QImage image = pictures::decodeJpeg(jpeg, pictures::Colours::Full, QSize(side, side));
+    // Kept with the key for as long as it is loaded, so no larger than the frame draws it:
+    // the longer side 120 and the shorter one truncated, which the frame's own fitting
+    // places on the very pixels it gives the whole picture.
+    const QSize kept = pictures::scaleToFit(pictures::jpegSize(jpeg), side);
+    if (image.width() > kept.width() || image.height() > kept.height())
+        image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 int Key::addNode(const QString &text, int parent)

@@ -32,9 +32,12 @@ public:
     explicit Thumbnail(QByteArray jpeg) : m_jpeg(std::move(jpeg)) {}
     const QByteArray &jpeg() const { return m_jpeg; }
     bool isEmpty() const { return m_jpeg.isEmpty(); }
-    // Full-colour picture; a null image when there is no photo or it cannot be decoded.
-    QImage image() const;
-    // The picture's size, remembered after the first decoding; empty when there is none.
+    // Full-colour picture decoded for a box of the given size (pictures::decodeJpeg: at
+    // least the size it takes in the box, at most a little more); the full size when the
+    // box is empty. A null image when there is no photo or it cannot be decoded.
+    QImage image(QSize box = QSize()) const;
+    // The picture's size as its header declares it, read without decoding: the fitting
+    // arithmetic works on it. Empty when there is no photo, or once it failed to decode.
     QSize size() const;
 
 private:
@@ -42,6 +45,12 @@ private:
     mutable QSize m_size;
     mutable bool m_sized = false;
 };
+
+// A stored hint picture (Q_HINTPIC) as the hint window keeps it: a null image for empty
+// bytes, which is how a removed picture is stored; otherwise decoded for the hint frame and
+// kept no larger than the frame draws it, whatever size the stored picture claims.
+// Throws pictures::JpegError when the bytes are no picture or too large a one.
+QImage decodeHintPicture(const QByteArray &jpeg);
 
 struct GroupInfo {
     QString name, lat, creator, verzio, desc;

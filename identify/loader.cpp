@@ -3,7 +3,6 @@
 #include "db/firebird.h"
 #include "identify/fold.h"
 #include "identify/idindex.h"
-#include "common/jpeg.h"
 #include "db/sqlhelpers.h"
 
 namespace identify {
@@ -141,13 +140,10 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
         QString text = tmpquery.field(1).asString();
         const fb::Field pic = tmpquery.field(2);
         // An empty picture field is how a removed picture is stored: no picture.
-        const QByteArray bytes = pic.isNull() ? QByteArray() : pic.asBytes();
-        if (!bytes.isEmpty()) {
-            QImage img = pictures::decodeJpeg(bytes, pictures::Colours::Full);
-            if (img.width() > 0)
-                text = QStringLiteral("<PIC>%1</PIC>").arg(n) + text;
-            key.HintPicList[static_cast<size_t>(n)] = std::move(img);
-        }
+        QImage img = decodeHintPicture(pic.isNull() ? QByteArray() : pic.asBytes());
+        if (img.width() > 0)
+            text = QStringLiteral("<PIC>%1</PIC>").arg(n) + text;
+        key.HintPicList[static_cast<size_t>(n)] = std::move(img);
         key.QuestionHintList[n] = text;
     }
     tmpquery.close();

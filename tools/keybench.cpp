@@ -99,6 +99,10 @@ void benchLoad(int taxa, int answers)
 
 int main(int argc, char **argv)
 {
+    // Runs on a machine without a display, too: draw offscreen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     fb::usePrivateRootBesideProgram();
     try {

@@ -26,7 +26,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -478,8 +477,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::restorePlacement()
 {
-    const QSettings ini(m_configPath, QSettings::IniFormat);
-    const QByteArray geometry = ini.value(kPlacementKey).toByteArray();
+    const QByteArray geometry = QByteArray::fromBase64(config::readIni(m_configPath, kPlacementKey, {}).toLatin1());
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
 }
@@ -488,9 +486,7 @@ void TMainForm::savePlacement()
 {
     if (m_configPath.isEmpty())
         return;
-    QSettings ini(m_configPath, QSettings::IniFormat);
-    ini.setValue(kPlacementKey, saveGeometry());
-    ini.sync();
+    config::writeIni(m_configPath, kPlacementKey, QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

@@ -677,7 +677,8 @@ void IdentifyScreen::SpeciesListBoxDrawItem(QPainter *painter, const QStyleOptio
                 const QImage *cached = m_scaledThumbnails.object(t);
                 QImage scaled = cached ? *cached : QImage();
                 if (scaled.size() != target.size()) {
-                    scaled = thumb.image().scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    scaled = thumb.image(target.size()).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                               Qt::SmoothTransformation);
                     const qsizetype kb = std::max<qsizetype>(1, scaled.sizeInBytes() / 1024);
                     m_scaledThumbnails.insert(t, new QImage(scaled), kb);
                 }
@@ -738,11 +739,14 @@ void IdentifyScreen::SpeciesListBoxClick()
     const int id = ti < m_key.Fajok.size() ? m_key.Fajok[ti] : 0;
     m_shownTaxon = t;
 
-    const QImage thumb = ti < m_key.JPEGImageList1.size() ? m_key.JPEGImageList1[ti].image() : QImage();
-    if (thumb.width() > 0)
+    m_shownPicture.clear();
+    const QImage thumb = ti < m_key.JPEGImageList1.size() ? m_key.JPEGImageList1[ti].image(photoBox()) : QImage();
+    if (thumb.width() > 0) {
         Image2->setImage(thumb);
-    else
+        m_shownPicture = m_key.JPEGImageList1[ti].jpeg();
+    } else {
         Image2->clear();
+    }
 
     l_latnev->setText(m_key.SpeciesList.value(t));
 
@@ -769,13 +773,40 @@ void IdentifyScreen::SpeciesListBoxClick()
     l_hunnev->show();
 }
 
+QSize IdentifyScreen::photoBox() const
+{
+    // Before the panel has its size a picture is decoded small, and afresh once it grows.
+    return Image2->size().expandedTo(QSize(1, 1));
+}
+
 void IdentifyScreen::showPhoto(int index)
 {
     Image2->clear();
+    m_shownPicture.clear();
+    const QByteArray &bytes = m_photos[static_cast<size_t>(index)];
+    // An empty photo field holds no picture, as an empty hint picture field does.
+    if (bytes.isEmpty())
+        return;
     try {
-        Image2->setImage(pictures::decodeJpeg(m_photos[static_cast<size_t>(index)], pictures::Colours::Full));
+        Image2->setImage(pictures::decodeJpeg(bytes, pictures::Colours::Full, photoBox()));
+        m_shownPicture = bytes;
     } catch (const std::exception &e) {
         dialogs().error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void IdentifyScreen::redecodeShownPicture()
+{
+    // Decoded for the box it had; a larger box needs more of the picture.
+    if (m_shownPicture.isEmpty() || Image2->image().isNull())
+        return;
+    try {
+        const QSize declared = pictures::jpegSize(m_shownPicture);
+        const int eighths = pictures::dctScaleEighths(declared, photoBox(), pictures::Fit::Inside);
+        if ((qint64(declared.width()) * eighths + 7) / 8 > Image2->image().width())
+            Image2->setImage(pictures::decodeJpeg(m_shownPicture, pictures::Colours::Full, photoBox()));
+    } catch (...) {
+        // It decoded before; should it fail now, the smaller picture stays.
     }
 }
 
@@ -817,6 +848,7 @@ void IdentifyScreen::Panel8Resize()
 {
     const int side = Panel8->height() - 10;
     Image2->setGeometry(Panel8->width() - side - 40, 5, side, side);
+    redecodeShownPicture();
     previmagebtn->move(Panel8->width() - 35, previmagebtn->y());
     NextImageBtn->move(previmagebtn->x(), NextImageBtn->y());
     // The names end before the photo rather than run under it.
@@ -864,9 +896,18 @@ bool IdentifyScreen::onNodeLabel(const QPoint &pos) const
            pos.y() <= cell.bottom();
 }
 
+QTreeWidgetItem *IdentifyScreen::rowNodeAt(const QPoint &pos) const
+{
+    // The column ends after the longest text, but the row goes on to the tree's right
+    // edge, and all of it is the node's row.
+    const QHeaderView *header = AllQuestionsTree->header();
+    const int columnRight = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    return AllQuestionsTree->itemAt(QPoint(std::min(pos.x(), columnRight), pos.y()));
+}
+
 void IdentifyScreen::AllQuestionsTreeMouseMove(const QPoint &pos)
 {
-    QTreeWidgetItem *tn = AllQuestionsTree->itemAt(pos);
+    QTreeWidgetItem *tn = rowNodeAt(pos);
     if (tn == m_lastHintNode)
         return;
     cancelGraphicHint();

@@ -126,10 +126,13 @@ private:
     void choose(QTreeWidgetItem *node);
     void drop(QTreeWidgetItem *chosen);
     void showPhoto(int index);
+    QSize photoBox() const;
+    void redecodeShownPicture();
     void clearChoice();
     void onResultSelectionChanged();
     void onResultClicked();
     bool onNodeLabel(const QPoint &pos) const;
+    QTreeWidgetItem *rowNodeAt(const QPoint &pos) const;
 
     Arrangement m_arrangement;
     Key m_key;
@@ -142,6 +145,7 @@ private:
     int m_shownTaxon = -1;
     std::vector<QByteArray> m_photos;
     int m_photoIndex = -1;
+    QByteArray m_shownPicture; // the JPEG bytes of the picture in Image2
 
     QTreeWidgetItem *m_lastHintNode = nullptr;
     bool m_rebuildingList = false;

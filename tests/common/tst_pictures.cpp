@@ -1,6 +1,7 @@
 #include "common/fitting.h"
 #include "common/jpeg.h"
 #include "common/resample.h"
+#include "tests/support/craftedjpeg.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -22,6 +23,7 @@ using pictures::Edges;
 using pictures::JpegError;
 
 Q_DECLARE_METATYPE(pictures::Colours)
+Q_DECLARE_METATYPE(pictures::Fit)
 Q_DECLARE_METATYPE(QImage::Format)
 Q_DECLARE_METATYPE(pictures::Edges)
 
@@ -404,6 +406,117 @@ private slots:
                 QVERIFY2(QString::fromUtf8(e.what()).contains(path), e.what());
             }
         }
+    }
+
+    // --- decoding for the size a picture is used at ---
+
+    void decodesForItsBox_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<pictures::Fit>("fit");
+        QTest::addColumn<QSize>("decoded"); // libjpeg's k/8 scale: the declared size times k/8, rounded up
+        using pictures::Fit;
+        QTest::newRow("thumbnail of 800 x 600: 2/8") << QSize(800, 600) << QSize(120, 120) << Fit::Inside << QSize(200, 150);
+        QTest::newRow("hint of 300 x 150: 4/8") << QSize(300, 150) << QSize(120, 120) << Fit::Inside << QSize(150, 75);
+        QTest::newRow("new photo of 800 x 600: 7/8") << QSize(800, 600) << QSize(640, 640) << Fit::Inside << QSize(700, 525);
+        QTest::newRow("new photo of 1600 x 1200: 4/8") << QSize(1600, 1200) << QSize(640, 640) << Fit::Inside << QSize(800, 600);
+        QTest::newRow("tall, in a wide box") << QSize(300, 900) << QSize(400, 100) << Fit::Inside << QSize(38, 113);
+        QTest::newRow("thin strip keeps a row") << QSize(1000, 10) << QSize(120, 120) << Fit::Inside << QSize(125, 2);
+        QTest::newRow("just over the box: full size") << QSize(641, 10) << QSize(640, 640) << Fit::Inside << QSize(641, 10);
+        QTest::newRow("smaller than the box: never enlarged") << QSize(100, 80) << QSize(120, 120) << Fit::Inside << QSize(100, 80);
+        QTest::newRow("square cut of 800 x 600: the shorter side fills") << QSize(800, 600) << QSize(72, 72) << Fit::Cover << QSize(100, 75);
+        QTest::newRow("square cut of 1200 x 300") << QSize(1200, 300) << QSize(72, 72) << Fit::Cover << QSize(300, 75);
+        QTest::newRow("no box: full size") << QSize(800, 600) << QSize() << Fit::Inside << QSize(800, 600);
+    }
+
+    void decodesForItsBox()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(pictures::Fit, fit);
+        QFETCH(QSize, decoded);
+        const QImage original = gradient(picture.width(), picture.height());
+        const QByteArray bytes = pictures::encodeJpeg(original, 90);
+        QCOMPARE(pictures::jpegSize(bytes), picture);
+        for (Colours colours : {Colours::Full, Colours::Palette256}) {
+            const QImage img = pictures::decodeJpeg(bytes, colours, box, fit);
+            QCOMPARE(img.size(), decoded);
+            QCOMPARE(img.format(), colours == Colours::Full ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+            // The same picture, only smaller (a strip of two rows has no room for it).
+            if (decoded.height() < 8)
+                continue;
+            const QImage expected = original.scaled(decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QVERIFY2(meanDifference(img, expected) < 8.0, qPrintable(QString::number(meanDifference(img, expected))));
+        }
+        // Large enough for the box: whatever the decoder chose, fitting the decoded picture
+        // needs no enlargement.
+        if (!box.isEmpty() && (picture.width() > box.width() || picture.height() > box.height())) {
+            const QSize drawn = picture.scaled(box, fit == pictures::Fit::Inside ? Qt::KeepAspectRatio
+                                                                                 : Qt::KeepAspectRatioByExpanding);
+            QVERIFY(decoded.width() >= drawn.width() && decoded.height() >= drawn.height());
+        }
+    }
+
+    void decodesFilesForTheirBox()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nagy.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(pictures::encodeJpeg(gradient(1600, 1200), 90));
+        f.close();
+        QCOMPARE(pictures::decodeJpegFile(path, Colours::Full, QSize(640, 640)).size(), QSize(800, 600));
+        QCOMPARE(pictures::decodeJpegFile(path, Colours::Full).size(), QSize(1600, 1200));
+    }
+
+    // Valid pictures whose frame header declares far more pixels than they hold.
+    void craftedHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("decoded"); // empty: refused
+        const QByteArray big = crafted::baselineDeclaring(20000, 20000);
+        const QByteArray huge = crafted::baselineDeclaring(65000, 65000);
+        const QByteArray bigProgressive = crafted::declaring(crafted::progressive(64, 48), 20000, 20000);
+        QVERIFY(!big.isEmpty() && !huge.isEmpty() && !bigProgressive.isEmpty());
+        QTest::newRow("20000 x 20000 as a thumbnail") << big << QSize(120, 120) << QSize(2500, 2500);
+        QTest::newRow("20000 x 20000 in a 640 box") << big << QSize(640, 640) << QSize(2500, 2500);
+        QTest::newRow("20000 x 20000 at full size: at most 50 megapixels") << big << QSize() << QSize(5000, 5000);
+        QTest::newRow("65000 x 65000 as a thumbnail") << huge << QSize(120, 120) << QSize();
+        QTest::newRow("65000 x 65000 at full size") << huge << QSize() << QSize();
+        // Held whole at its declared size whatever the scale: 1.2 GB of coefficients.
+        QTest::newRow("20000 x 20000 progressive") << bigProgressive << QSize(120, 120) << QSize();
+        QTest::newRow("4000 x 4000 progressive") << crafted::declaring(crafted::progressive(64, 48), 4000, 4000)
+                                                 << QSize(120, 120) << QSize(500, 500);
+    }
+
+    void craftedHeaders()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, box);
+        QFETCH(QSize, decoded);
+        const QSize declared = pictures::jpegSize(bytes);
+        for (Colours colours : {Colours::Full, Colours::Palette256}) {
+            if (decoded.isEmpty()) {
+                try {
+                    pictures::decodeJpeg(bytes, colours, box);
+                    QFAIL("decoded");
+                } catch (const JpegError &e) {
+                    QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Picture too large: %1 x %2 pixels")
+                                                              .arg(declared.width())
+                                                              .arg(declared.height()));
+                }
+            } else {
+                const QImage img = pictures::decodeJpeg(bytes, colours, box);
+                QCOMPARE(img.size(), decoded);
+            }
+        }
+        // The most any of them took: the largest picture made (5000 x 5000 in full colour,
+        // 100 MB) and libjpeg's buffers. The full-size decode would have needed 1.6 GB.
+        const qint64 peak = crafted::peakResidentBytes();
+        qInfo("peak resident memory so far: %lld MB", peak / (1024 * 1024));
+        QVERIFY2(peak < 300LL * 1024 * 1024, qPrintable(QString::number(peak)));
     }
 
     // --- JPEG encoding ---

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +23,46 @@ private slots:
     void resolution();
     void puFlag_data();
     void puFlag();
+    void valuesVerbatim_data();
+    void valuesVerbatim();
+    void readingUsersFiles_data();
+    void readingUsersFiles();
+    void writingKeepsTheRest();
+    void refusedEntries();
+    void specialPaths_data();
+    void specialPaths();
 };
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Values that Qt's own ini syntax would read as a list, cut, unquote, unescape or trim.
+void specialValues()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("comma") << "/home/anna/kulcsok, 2024/fak.fdb";
+    QTest::newRow("semicolon") << "/home/anna/kulcsok;régi/fak.fdb";
+    QTest::newRow("equals sign") << "/home/anna/a=b/fak.fdb";
+    QTest::newRow("leading and trailing blanks") << "   /home/anna/fak.fdb  ";
+    QTest::newRow("Hungarian letters") << "/home/öreg/Árvíztűrő tükörfúrógép/őszi fák.fdb";
+    QTest::newRow("backslashes") << "C:\\Kulcsok\\fák.fdb";
+    QTest::newRow("quotes") << "\"/home/anna/fak.fdb\"";
+    QTest::newRow("percent and at sign") << "@ByteArray(%41)";
+    QTest::newRow("hash") << "#1";
+    QTest::newRow("empty") << "";
+}
+} // namespace
 
 void TestConfig::userFileIsCreatedOnce()
 {
@@ -107,10 +145,9 @@ void TestConfig::resolution()
     const bool editor = program == "editor";
     const char *ini = editor ? config::kEditorIni : config::kFinderIni;
     if (shippedDb != "<nofile>") {
-        QSettings s(prog + ini, QSettings::IniFormat);
-        s.setValue("Main/Other", "x");
+        QVERIFY(config::writeIni(prog + ini, "Main/Other", "x"));
         if (shippedDb != "<none>")
-            s.setValue("Main/DB", expand(shippedDb));
+            QVERIFY(config::writeIni(prog + ini, "Main/DB", expand(shippedDb)));
     }
     QString user;
     if (userDb != "<nofile>") {
@@ -158,12 +195,149 @@ void TestConfig::puFlag()
         config::writeIni(user, "DB", "/valahol.fdb");
     if (userPu != "<none>")
         config::writeIni(user, "PU", userPu);
-    QSettings s(prog + config::kEditorIni, QSettings::IniFormat);
-    s.setValue("Main/DB", "/nincs.fdb");
+    QVERIFY(config::writeIni(prog + config::kEditorIni, "Main/DB", "/nincs.fdb"));
     if (shippedPu != "<none>")
-        s.setValue("Main/PU", shippedPu);
-    s.sync();
+        QVERIFY(config::writeIni(prog + config::kEditorIni, "Main/PU", shippedPu));
     QCOMPARE(config::resolveEditor(prog, user).pu, expected);
+}
+
+void TestConfig::valuesVerbatim_data()
+{
+    specialValues();
+}
+
+// Written as "key=value" with the value as it stands, in UTF-8, and read back the same.
+void TestConfig::valuesVerbatim()
+{
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = config::prepareUserConfig(dir.path(), config::kFinderIni);
+    QVERIFY(config::writeIni(path, "DB", value));
+    QVERIFY(config::writeIni(path, "History/1", value));
+    QCOMPARE(readAll(path), ("[Main]\nR=1\nDB=" + value + "\n[History]\n1=" + value + "\n").toUtf8());
+    QCOMPARE(config::readIni(path, "DB", "<none>"), value);
+    QCOMPARE(config::readIni(path, "History/1", "<none>"), value);
+    // Rewriting another entry leaves it as it is.
+    QVERIFY(config::writeIni(path, "R", "2"));
+    QCOMPARE(config::readIni(path, "DB", "<none>"), value);
+}
+
+// Files as users and installers write them.
+void TestConfig::readingUsersFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // "<none>": the default
+    const QByteArray path = "/home/anna/kulcsok, 2024/fák.fdb";
+    QTest::newRow("plain") << "[Main]\nDB=" + path + "\n" << "DB" << QString::fromUtf8(path);
+    QTest::newRow("names in other case") << "[MAIN]\ndb=" + path + "\n" << "DB" << QString::fromUtf8(path);
+    QTest::newRow("blanks around the key, not the value") << QByteArray("[Main]\n  DB =x, y\n") << "DB" << "x, y";
+    QTest::newRow("blank after the equals sign is the value's") << QByteArray("[Main]\nDB= /x\n") << "DB" << " /x";
+    QTest::newRow("Windows line ends") << "[Main]\r\nR=1\r\nDB=" + path + "\r\n" << "DB" << QString::fromUtf8(path);
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF[Main]\nDB=" + path + "\n" << "DB" << QString::fromUtf8(path);
+    QTest::newRow("Windows-1250 file") << QByteArray("[Main]\nDB=C:\\Kulcsok\\\xf5szi f\xe1k \xfb.fdb\n") << "DB"
+                                       << "C:\\Kulcsok\\őszi fák ű.fdb";
+    QTest::newRow("first of two entries") << QByteArray("[Main]\nDB=/a.fdb\nDB=/b.fdb\n") << "DB" << "/a.fdb";
+    QTest::newRow("section given twice") << QByteArray("[Main]\nR=1\n[Other]\nDB=/x\n[Main]\nDB=/b.fdb\n") << "DB" << "/b.fdb";
+    QTest::newRow("other section only") << QByteArray("[Other]\nDB=/x.fdb\n") << "DB" << "<none>";
+    QTest::newRow("before any section") << QByteArray("DB=/x.fdb\n[Main]\nR=1\n") << "DB" << "<none>";
+    QTest::newRow("comment lines") << QByteArray("[Main]\n;DB=/x.fdb\n# DB=/y.fdb\n") << "DB" << "<none>";
+    QTest::newRow("no line end at the end") << QByteArray("[Main]\nDB=/x.fdb") << "DB" << "/x.fdb";
+    QTest::newRow("empty value") << QByteArray("[Main]\nDB=\n") << "DB" << "";
+    QTest::newRow("line without equals sign") << QByteArray("[Main]\nDB\n") << "DB" << "<none>";
+}
+
+void TestConfig::readingUsersFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SK_keres.ini");
+    writeAll(path, file);
+    QCOMPARE(config::readIni(path, key, "<none>"), expected);
+}
+
+void TestConfig::writingKeepsTheRest()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SK_keres.ini");
+    writeAll(path, "; kulcskereső\r\n[main]\r\nR=1\r\n\r\n[Egyéb]\r\nx = y, z \r\n[History]\r\n1=/a\r\n2=/b\r\n");
+    config::IniFile ini(path);
+    QVERIFY(ini.setValue("Main", "DB", "/új, mappa/fák.fdb"));
+    QVERIFY(ini.setValue("Egyéb", "x", "w"));
+    ini.removeSection("history");
+    QVERIFY(ini.setValue("History", "1", "/c;d"));
+    QVERIFY(ini.save());
+    // Comments, blank lines, the spelling of names and the line ends stay.
+    QCOMPARE(readAll(path), QString("; kulcskereső\r\n[main]\r\nR=1\r\nDB=/új, mappa/fák.fdb\r\n\r\n[Egyéb]\r\n"
+                                    "x =w\r\n[History]\r\n1=/c;d\r\n").toUtf8());
+    QCOMPARE(config::IniFile(path).keys("HISTORY"), QStringList{"1"});
+    QCOMPARE(config::IniFile(path).keys("Main"), (QStringList{"R", "DB"}));
+}
+
+void TestConfig::refusedEntries()
+{
+    QTemporaryDir dir;
+    const QString path = config::prepareUserConfig(dir.path(), config::kEditorIni);
+    const QByteArray before = readAll(path);
+    // Each would read back as another entry or none.
+    QVERIFY(!config::writeIni(path, "DB", "/a.fdb\nPU=1"));
+    QVERIFY(!config::writeIni(path, "DB", "/a.fdb\r"));
+    QVERIFY(!config::writeIni(path, "D=B", "/a.fdb"));
+    QVERIFY(!config::writeIni(path, ";DB", "/a.fdb"));
+    QVERIFY(!config::writeIni(path, "[x]", "/a.fdb"));
+    QVERIFY(!config::writeIni(path, "", "/a.fdb"));
+    QVERIFY(!config::writeIni(path, "Ma]in/DB", "/a.fdb"));
+    QCOMPARE(readAll(path), before);
+    // A file that cannot be written.
+    QVERIFY(!config::writeIni(dir.filePath("nincs/SK_keret.ini"), "DB", "/a.fdb"));
+}
+
+void TestConfig::specialPaths_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("name"); // below the temporary root
+    for (const char *program : {"editor", "finder"}) {
+        const QList<std::pair<const char *, QString>> names = {
+            {"comma", "kulcsok, 2024/fak.fdb"},
+            {"semicolon", "kulcsok;régi/fak.fdb"},
+            {"equals sign", "a=b/fak.fdb"},
+            {"leading blanks of names", "  két szóköz/ fák.fdb"},
+            {"Hungarian letters", "Árvíztűrő tükörfúrógép/őszi fák.fdb"},
+        };
+        for (const auto &[row, name] : names)
+            QTest::addRow("%s: %s", program, row) << program << name;
+    }
+}
+
+// Learned from the program-folder file at the first start, remembered in the per-user
+// file, and used from there at the next start, each time as it stands.
+void TestConfig::specialPaths()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(db).path()));
+    touch(db);
+    const QString prog = dir.path() + "/prog/";
+    QDir().mkpath(prog);
+    const bool editor = program == "editor";
+    const char *ini = editor ? config::kEditorIni : config::kFinderIni;
+    writeAll(prog + ini, ("[Main]\nDB=" + db + "\n").toUtf8());
+    const QString user = config::prepareUserConfig(dir.path() + "/home", ini);
+    const auto resolve = [&] { return editor ? config::resolveEditor(prog, user) : config::resolveFinder(prog, user); };
+
+    config::Resolution r = resolve();
+    QVERIFY(r.pathSet);
+    QCOMPARE(r.dbPath, db);
+    QCOMPARE(readAll(user), ("[Main]\nR=1\nDB=" + db + "\n").toUtf8());
+
+    QFile::remove(prog + ini);
+    r = resolve();
+    QVERIFY(r.pathSet);
+    QCOMPARE(r.dbPath, db);
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

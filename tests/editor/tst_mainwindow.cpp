@@ -1,6 +1,8 @@
 // Start-up of the editor and the main window's own behaviour: the database named by the
 // configuration files, the windows it owns, the pages, sizes, keys, the nudge, placement.
 #include "common/gui/application.h"
+#include "db/config.h"
+#include "db/schema.h"
 #include "tests/editor/editorfixture.h"
 #include "identify/screen/graphichintwindow.h"
 #include "editor/shell/groupcombo.h"
@@ -32,6 +34,8 @@ class TestMainWindow : public QObject {
 private slots:
     void opensTheDatabaseNamedBesideTheProgram();
     void unopenableDatabaseLeavesAnEmptySelector();
+    void specialDatabasePaths_data();
+    void specialDatabasePaths();
     void ownsItsWindowsInStartupOrder();
     void pages_data();
     void pages();
@@ -99,6 +103,61 @@ void TestMainWindow::unopenableDatabaseLeavesAnEmptySelector()
     // Nothing was learned, so nothing was remembered.
     QSettings user(f.w->configPath(), QSettings::IniFormat);
     QVERIFY(!user.contains("Main/DB"));
+}
+
+void TestMainWindow::specialDatabasePaths_data()
+{
+    QTest::addColumn<QString>("name"); // below a temporary folder
+    QTest::newRow("comma") << "kulcsok, 2024/fak.fdb";
+    QTest::newRow("semicolon") << "kulcsok;régi/fak.fdb";
+    QTest::newRow("equals sign") << "a=b/fak.fdb";
+    QTest::newRow("names starting with blanks") << "  két szóköz/ fák.fdb";
+    QTest::newRow("Hungarian letters") << "Árvíztűrő tükörfúrógép/őszi fák.fdb";
+}
+
+// A path that Qt's own ini syntax would split, cut or trim is one path: the first start
+// opens it from the program-folder file and remembers it as it stands; the next start
+// opens it from the per-user file.
+void TestMainWindow::specialDatabasePaths()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        fb::usePrivateRootBesideProgram();
+        fb::Database db;
+        db.params = standardConnectionParams();
+        fb::Transaction ddl(db, readWriteTransactionParams());
+        schema::createKeyDatabase(db, ddl, path);
+        ddl.start();
+        fb::Query q(db, ddl);
+        q.setSql(QStringLiteral("insert into tax_group (taxgrp_name) values ('Fák')"));
+        q.execute();
+        ddl.commit();
+        db.close();
+    }
+    EditorFixture f(false);
+    QFile shipped(f.programFolder() + "SK_keret.ini");
+    QVERIFY(shipped.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    shipped.write(("[Main]\nDB=" + path + "\n").toUtf8());
+    shipped.close();
+
+    for (int start = 1; start <= 2; ++start) {
+        ScriptedDialogs dialogs;
+        TMainForm &w = f.open();
+        QCOMPARE(w.dm().DB_Zuderirav.databaseName, path);
+        QVERIFY(w.dm().DB_Zuderirav.isOpen());
+        QCOMPARE(w.SelectedGroupCombo->count(), 1);
+        QCOMPARE(w.SelectedGroupCombo->itemText(0), QString("Fák"));
+        QFile user(w.configPath());
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        QCOMPARE(user.readAll(), ("[Main]\nR=1\nDB=" + path + "\n").toUtf8());
+        f.w.reset();
+        // The next start goes without the program-folder file.
+        if (start == 1)
+            QVERIFY(QFile::remove(f.programFolder() + "SK_keret.ini"));
+    }
 }
 
 void TestMainWindow::ownsItsWindowsInStartupOrder()

@@ -5,6 +5,7 @@
 #include "identify/screen/identifyscreen.h"
 #include "tests/finder/keyfiles.h"
 #include "common/paths.h"
+#include "db/config.h"
 #include "tests/support/scripted_dialogs.h"
 #include "finder/ukereso_about.h"
 #include "finder/ukereso_main.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,12 +307,12 @@ private slots:
             QTest::mouseClick(w.Btn_exit, Qt::LeftButton);
             QVERIFY(!w.isVisible());
         }
-        QSettings ini(s->ini(), QSettings::IniFormat);
-        QCOMPARE(ini.value(QStringLiteral("TMainForm/Panel5.Width")).toInt(), panel5);
-        QCOMPARE(ini.value(QStringLiteral("TMainForm/Panel8.Height")).toInt(), panel8);
+        const config::IniFile ini(s->ini());
+        QCOMPARE(ini.value(QStringLiteral("TMainForm"), QStringLiteral("Panel5.Width")).toInt(), panel5);
+        QCOMPARE(ini.value(QStringLiteral("TMainForm"), QStringLiteral("Panel8.Height")).toInt(), panel8);
         for (const char *key : {"Panel5.Height", "Panel5.Left", "Panel5.Top", "Panel8.Left", "Panel8.Top", "Panel8.Width"})
-            QVERIFY2(ini.contains(QStringLiteral("TMainForm/") + QString::fromLatin1(key)), key);
-        QVERIFY(ini.contains(QStringLiteral("TMainForm/Geometry")));
+            QVERIFY2(ini.contains(QStringLiteral("TMainForm"), QString::fromLatin1(key)), key);
+        QVERIFY(ini.contains(QStringLiteral("TMainForm"), QStringLiteral("Geometry")));
 
         ScriptedDialogs dialogs;
         TMainForm again(s->prog(), s->user());

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -58,9 +57,16 @@ struct Folders {
     }
 };
 
+// A value as the program reads it: "Section/key".
 QString iniValue(const QString &path, const QString &key)
 {
-    return QSettings(path, QSettings::IniFormat).value(key, QStringLiteral("<absent>")).toString();
+    return config::readIni(path, key, QStringLiteral("<absent>"));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 // The message the database layer gives for opening a path with the fixed parameters.
@@ -126,9 +132,9 @@ private slots:
         const QString path = config::prepareUserConfig(f.user(), QStringLiteral("SK_keres.ini"));
         QCOMPARE(path, f.userIni());
         QCOMPARE(iniValue(path, QStringLiteral("Main/R")), QStringLiteral("1"));
-        QCOMPARE(QSettings(path, QSettings::IniFormat).allKeys(), QStringList{QStringLiteral("Main/R")});
+        QCOMPARE(fileBytes(path), QByteArray("[Main]\nR=1\n"));
         // An existing file is used as it is.
-        QSettings(path, QSettings::IniFormat).setValue(QStringLiteral("Main/DB"), QStringLiteral("/x.fdb"));
+        QVERIFY(config::writeIni(path, QStringLiteral("Main/DB"), QStringLiteral("/x.fdb")));
         QCOMPARE(config::prepareUserConfig(f.user(), QStringLiteral("SK_keres.ini")), path);
         QCOMPARE(iniValue(path, QStringLiteral("Main/DB")), QStringLiteral("/x.fdb"));
     }
@@ -312,15 +318,13 @@ private slots:
         QVERIFY(w.loadedGroup() != 0); // cancel keeps the key
 
         QTest::mouseClick(w.Btn_exit, Qt::LeftButton);
-        QSettings ini(f.userIni(), QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("History"));
-        QCOMPARE(ini.childKeys(), (QStringList{"1", "2", "3"}));
-        QCOMPARE(ini.value("1").toString(), QStringLiteral("/keys/one.fdb"));
-        QCOMPARE(ini.value("2").toString(), QStringLiteral("/keys/two.fdb"));
-        QCOMPARE(ini.value("3").toString(), f.prog() + QStringLiteral("a.fdb"));
-        ini.endGroup();
+        const config::IniFile ini(f.userIni());
+        QCOMPARE(ini.keys(QStringLiteral("History")), (QStringList{"1", "2", "3"}));
+        QCOMPARE(ini.value("History", "1"), QStringLiteral("/keys/one.fdb"));
+        QCOMPARE(ini.value("History", "2"), QStringLiteral("/keys/two.fdb"));
+        QCOMPARE(ini.value("History", "3"), f.prog() + QStringLiteral("a.fdb"));
         // The remembered database stays the one found at the first start.
-        QCOMPARE(ini.value(QStringLiteral("Main/DB")).toString(), f.prog() + QStringLiteral("a.fdb"));
+        QCOMPARE(ini.value("Main", "DB"), f.prog() + QStringLiteral("a.fdb"));
     }
 
     void chooserOkOnUnchangedFile()
@@ -430,6 +434,63 @@ private slots:
         QTest::mouseClick(w.btnTools, Qt::LeftButton);
         QVERIFY(w.DB_Zuderirav.isOpen());
         QCOMPARE(w.SelectedGroupCombo->count(), 1);
+    }
+
+    // Paths that Qt's own ini syntax would split, cut or trim, each taken as it stands:
+    // learned from the shipped file, remembered, opened at the next start, and kept in
+    // "History" together with other such paths.
+    void specialPaths_data()
+    {
+        QTest::addColumn<QString>("name"); // below the temporary root
+        QTest::newRow("comma") << "kulcsok, 2024/fak.fdb";
+        QTest::newRow("semicolon") << "kulcsok;régi/fak.fdb";
+        QTest::newRow("equals sign") << "a=b/fak.fdb";
+        QTest::newRow("names starting with blanks") << "  két szóköz/ fák.fdb";
+        QTest::newRow("Hungarian letters") << "Árvíztűrő tükörfúrógép/őszi fák.fdb";
+    }
+
+    void specialPaths()
+    {
+        QFETCH(QString, name);
+        Folders f;
+        const QString db = f.root.filePath(name);
+        place(db, QStringLiteral("one"));
+        if (QTest::currentTestFailed())
+            return;
+        f.writeShippedIni(QStringLiteral("[Main]\nDB=") + db + u'\n');
+        const QStringList others = {QStringLiteral("/régi kulcsok/a, b.fdb"), QStringLiteral("/x;y/=z.fdb"),
+                                    QStringLiteral("   /szóközök.fdb")};
+        QDir().mkpath(f.user() + QStringLiteral("/ZEPRA"));
+        keyfiles::writeText(f.userIni(), QStringLiteral("[Main]\nR=1\n[History]\n1=%1\n2=%2\n3=%3\n")
+                                             .arg(others[0], others[1], others[2])
+                                             .toUtf8());
+        {
+            ScriptedDialogs dialogs;
+            TMainForm w(f.prog(), f.user());
+            QCOMPARE(w.DB_Zuderirav.databaseName, db);
+            QVERIFY(w.DB_Zuderirav.isOpen());
+            QCOMPARE(w.AboutBox->e_name->text(), QStringLiteral("Hazai fák"));
+            QCOMPARE(w.PreferencesForm->history(), others);
+            QCOMPARE(iniValue(f.userIni(), QStringLiteral("Main/DB")), db);
+            QVERIFY(fileBytes(f.userIni()).contains(("\nDB=" + db + u'\n').toUtf8()));
+
+            // The chooser lists the open file after the remembered ones.
+            whenChooserShown([](TPreferencesForm *c) { QTest::mouseClick(c->cancelbtn, Qt::LeftButton); });
+            QTest::mouseClick(w.btnTools, Qt::LeftButton);
+            QTest::mouseClick(w.Btn_exit, Qt::LeftButton);
+        }
+        const config::IniFile ini(f.userIni());
+        QCOMPARE(ini.keys(QStringLiteral("History")), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(ini.value("History", "4"), db);
+        QVERIFY(fileBytes(f.userIni()).contains(("\n4=" + db + u'\n').toUtf8()));
+
+        // The next start opens the remembered file without the shipped one.
+        QFile::remove(f.prog() + QStringLiteral("SK_keres.ini"));
+        ScriptedDialogs dialogs;
+        TMainForm next(f.prog(), f.user());
+        QCOMPARE(next.DB_Zuderirav.databaseName, db);
+        QVERIFY(next.DB_Zuderirav.isOpen());
+        QCOMPARE(next.PreferencesForm->history(), others + QStringList{db});
     }
 
     void withoutConfigFolderNothingIsKept()

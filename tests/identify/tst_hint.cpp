@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -269,7 +270,7 @@ private slots:
         // Any click takes the hint away.
         askTooltip(button, QPoint(3, 3));
         QVERIFY(hint->isVisible());
-        QTest::mousePress(bare, Qt::LeftButton);
+        QTest::mouseClick(bare, Qt::LeftButton);
         QVERIFY(!hint->isVisible());
     }
 
@@ -365,6 +366,88 @@ private slots:
         QVERIFY(!screen.lastHintNode());
         QVERIFY(!hint->isVisible());
         QCOMPARE(tree->toolTip(), QString("Double click"));
+    }
+
+    // A pointer path through real pointer moves, with the hint shown by the toolkit
+    // after its own delay: the hint stays while the pointer stays on its node's row, on
+    // the label, right of it (inside and beyond the column) or on the row's indent; it
+    // goes on another node's expand button.
+    void hintStaysOnItsRow()
+    {
+        identify::Key key;
+        const int levél = key.addNode("Levél", -1);
+        const int kerek = key.addNode("kerek", levél);
+        key.addNode("a levél széle hosszan fogazott", levél);
+        const int virág = key.addNode("Virág", -1);
+        key.addNode("fehér", virág);
+        key.QuestionHintList[kerek] = "Kerek levél";
+        key.QuestionHintList[virág] = "A virág színe";
+        key.numberAnswers();
+
+        identify::IdentifyScreen screen(identify::IdentifyScreen::Arrangement::Finder);
+        screen.resize(1000, 600);
+        screen.setKey(key);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *tree = screen.findChild<QTreeWidget *>("AllQuestionsTree");
+        QWidget *viewport = tree->viewport();
+        const auto items = [&] {
+            std::vector<QTreeWidgetItem *> out;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                out.push_back(*it);
+            return out;
+        }();
+        const QRect kerekRow = tree->visualItemRect(items[static_cast<size_t>(kerek)]);
+        const int columnRight = tree->header()->sectionViewportPosition(0) + tree->header()->sectionSize(0);
+        // The row goes on beyond the column, so the path reaches past its end.
+        QVERIFY2(columnRight + 40 < viewport->width(), qPrintable(QString::number(columnRight)));
+        const int y = kerekRow.center().y();
+        const int labelEnd = kerekRow.left() + tree->fontMetrics().horizontalAdvance("kerek") + 6;
+        QVERIFY(labelEnd + 10 < columnRight);
+
+        // Rest on the label: the toolkit shows the node's hint after its delay.
+        QTest::mouseMove(viewport, QPoint(kerekRow.left() + 4, y));
+        QCOMPARE(screen.lastHintNode(), items[static_cast<size_t>(kerek)]);
+        QTRY_VERIFY(hint->isVisible());
+        QCOMPARE(hint->caption(), QString("Kerek levél"));
+        const QPoint shownAt = hint->pos();
+
+        // Along the same row: right of the label, beyond the column, back onto the row's
+        // indent. Nothing changes, not even after the toolkit's hint delay.
+        const QList<QPoint> sameRow = {{labelEnd + 10, y}, {columnRight + 20, y}, {viewport->width() - 3, y},
+                                       {kerekRow.left() - 5, y}};
+        for (const QPoint &p : sameRow) {
+            QTest::mouseMove(viewport, p);
+            QVERIFY2(hint->isVisible(), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+            QCOMPARE(screen.lastHintNode(), items[static_cast<size_t>(kerek)]);
+        }
+        QTest::qWait(300);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->caption(), QString("Kerek levél"));
+        QCOMPARE(hint->pos(), shownAt);
+        QCOMPARE(tree->toolTip(), QString("Kerek levél"));
+
+        // Onto another node's expand button: the hint goes, the tree's hint stays.
+        const QRect virágRow = tree->visualItemRect(items[static_cast<size_t>(virág)]);
+        QTest::mouseMove(viewport, QPoint(virágRow.left() - tree->indentation() / 2, virágRow.center().y()));
+        QVERIFY(!hint->isVisible());
+        QCOMPARE(screen.lastHintNode(), items[static_cast<size_t>(kerek)]);
+        QCOMPARE(tree->toolTip(), QString("Kerek levél"));
+
+        // Right of that node's label, beyond the column: its row, but not its label.
+        QTest::mouseMove(viewport, QPoint(columnRight + 20, virágRow.center().y()));
+        QCOMPARE(screen.lastHintNode(), items[static_cast<size_t>(kerek)]);
+        // Onto its label: its hint.
+        QTest::mouseMove(viewport, QPoint(virágRow.left() + 4, virágRow.center().y()));
+        QCOMPARE(screen.lastHintNode(), items[static_cast<size_t>(virág)]);
+        QTRY_COMPARE(hint->caption(), QString("A virág színe"));
+        QVERIFY(hint->isVisible());
+
+        // Empty space below the nodes ends it.
+        QTest::mouseMove(viewport, QPoint(20, viewport->height() - 3));
+        QVERIFY(!hint->isVisible());
+        QCOMPARE(screen.lastHintNode(), items[static_cast<size_t>(virág)]);
     }
 };
 

@@ -1,6 +1,8 @@
 // The finder's loading of a group's key from a real database file.
 #include "identify/fold.h"
+#include "common/fitting.h"
 #include "common/jpeg.h"
+#include "tests/support/craftedjpeg.h"
 #include "identify/loader.h"
 #include "db/sqlhelpers.h"
 #include "tests/support/testdb.h"
@@ -69,7 +71,10 @@ private slots:
     void treeInPreOrderWithAnswerNumbers();
     void orphanGoesToTopLevel();
     void hintsAndHintPictures();
+    void hintPicturesKeptAtFrameSize_data();
+    void hintPicturesKeptAtFrameSize();
     void badHintPictureStopsTheLoadKeepingWhatWasLoaded();
+    void oversizedHintPictureStopsTheLoad();
     void taxaNamesLinksAndFirstPhotos();
     void valuesFoldedTrimmedAndFiltered();
     void emptyGroups();
@@ -143,9 +148,57 @@ void TestLoader::hintsAndHintPictures()
     l.blob("update questions set q_hintpic=:b where q_id=3", QByteArray()); // a removed picture
     l.load(1);
     QCOMPARE(l.key.QuestionHintList, QStringList({"A levél alakja", "<PIC>1</PIC>Bemetszett szél", ""}));
-    QCOMPARE(l.key.HintPicList[1].size(), QSize(300, 150));
+    QCOMPARE(l.key.HintPicList[1].size(), QSize(120, 60)); // as the frame draws it
     QVERIFY(l.key.HintPicList[0].isNull());
     QVERIFY(l.key.HintPicList[2].isNull());
+}
+
+// A hint picture stays in memory while its key is loaded: kept at the size the frame draws
+// it (longer side 120), which the frame places exactly where it places the whole picture.
+void TestLoader::hintPicturesKeptAtFrameSize_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QSize>("kept");
+    QTest::newRow("300 x 150") << jpeg(300, 150) << QSize(120, 60);
+    QTest::newRow("90 x 180") << jpeg(90, 180) << QSize(60, 120);
+    QTest::newRow("121 x 7") << jpeg(121, 7) << QSize(120, 6);
+    QTest::newRow("1000 x 999") << jpeg(1000, 999) << QSize(120, 119);
+    QTest::newRow("small pictures as they are") << jpeg(60, 30) << QSize(60, 30);
+    QTest::newRow("120 x 120") << jpeg(120, 120) << QSize(120, 120);
+    QTest::newRow("declaring 20000 x 20000") << crafted::baselineDeclaring(20000, 20000) << QSize(120, 120);
+}
+
+void TestLoader::hintPicturesKeptAtFrameSize()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QSize, kept);
+    Loaded l;
+    l.question(1, 0, "Levél", 1, "alakja");
+    l.blob("update questions set q_hintpic=:b where q_id=1", stored);
+    l.load(1);
+    QCOMPARE(l.key.QuestionHintList, QStringList{"<PIC>0</PIC>alakja"});
+    const QImage &picture = l.key.HintPicList[0];
+    QCOMPARE(picture.size(), kept);
+    QCOMPARE(pictures::fitIntoHintFrame(picture.size()), pictures::fitIntoHintFrame(pictures::jpegSize(stored)));
+    if (!QByteArray(QTest::currentDataTag()).startsWith("declaring")) // the others are dark green
+        QVERIFY(qAbs(qGreen(picture.pixel(picture.width() / 2, picture.height() / 2)) - 128) < 30);
+}
+
+void TestLoader::oversizedHintPictureStopsTheLoad()
+{
+    Loaded l;
+    l.question(1, 0, "Levél", 1, "szöveg");
+    l.question(2, 1, "kerek", 2, "kép");
+    l.taxon(1, "Acer campestre");
+    l.blob("update questions set q_hintpic=:b where q_id=2", crafted::baselineDeclaring(65000, 65000));
+    try {
+        l.load(1);
+        QFAIL("loaded");
+    } catch (const pictures::JpegError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Picture too large: 65000 x 65000 pixels"));
+    }
+    QCOMPARE(l.key.nodes.size(), size_t(2)); // the tree was loaded before the error
+    QCOMPARE(l.key.taxonCount(), 0);         // the taxa were not
 }
 
 void TestLoader::badHintPictureStopsTheLoadKeepingWhatWasLoaded()

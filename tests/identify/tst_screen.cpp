@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -162,6 +163,24 @@ private:
         return w;
     }
     QString label(const char *name) { return child<QLabel>(name)->text(); }
+
+    // Image2 shows a photo of the given size as the user sees it: fitted into its square
+    // with its proportions kept, to a pixel; decoded no larger than the photo and large
+    // enough not to be enlarged, at most twice what is drawn.
+    void verifyShows(QSize photo)
+    {
+        auto *image2 = child<identify::PictureBox>("Image2");
+        const QSize drawn = photo.scaled(image2->size(), Qt::KeepAspectRatio);
+        const QRect rect = image2->pictureRect();
+        QVERIFY2(std::abs(rect.width() - drawn.width()) <= 1 && std::abs(rect.height() - drawn.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2 drawn, %3x%4 expected").arg(rect.width()).arg(rect.height())
+                                .arg(drawn.width()).arg(drawn.height())));
+        const QSize decoded = image2->image().size();
+        QVERIFY(decoded.width() <= photo.width() && decoded.height() <= photo.height());
+        QVERIFY(decoded.width() >= std::min(drawn.width(), photo.width()));
+        QVERIFY(decoded.height() >= std::min(drawn.height(), photo.height()));
+        QVERIFY(decoded == photo || (decoded.width() <= 2 * drawn.width() && decoded.height() <= 2 * drawn.height()));
+    }
 
     void clickItem(QTreeWidget *tree, QTreeWidgetItem *item)
     {
@@ -584,22 +603,22 @@ private slots:
         QCOMPARE(label("l_latnev"), QString("Acer campestre"));
         QCOMPARE(label("l_hunnev"), QString("mezei juhar"));
         QVERIFY(next->isEnabled() && prev->isEnabled());
-        QCOMPARE(image2->image().size(), QSize(240, 120));
+        verifyShows(QSize(240, 120));
 
         const QList<std::pair<QAbstractButton *, QSize>> steps = {
             {next, {200, 300}}, {next, {100, 100}}, {next, {100, 100}}, {prev, {200, 300}},
             {prev, {240, 120}}, {prev, {240, 120}}, {next, {200, 300}}};
         for (const auto &[button, size] : steps) {
             QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(image2->image().size(), size);
+            verifyShows(size);
             QVERIFY(next->isEnabled() && prev->isEnabled());
         }
-        QVERIFY(distance(image2->image().pixel(50, 50), Qt::green) < 60);
+        QVERIFY(distance(image2->image().pixel(30, 30), Qt::green) < 60);
 
         // A click on the shown row shows it afresh, from the first photo.
         clickRow("mezei juhar");
         QCOMPARE(screen->currentPhoto(), 0);
-        QCOMPARE(image2->image().size(), QSize(240, 120));
+        verifyShows(QSize(240, 120));
     }
 
     void photoButtonsByCount_data()
@@ -622,9 +641,32 @@ private slots:
         QCOMPARE(child<QAbstractButton>("previmagebtn")->isEnabled(), enabled);
         auto *image2 = child<identify::PictureBox>("Image2");
         QVERIFY(image2->isVisible());
-        QCOMPARE(image2->image().size(), shown);
+        if (shown.isEmpty())
+            QVERIFY(image2->image().isNull());
+        else
+            verifyShows(shown);
         QVERIFY(child<QLabel>("l_hunnev")->isVisible());
         QCOMPARE(label("l_hunnev"), name);
+    }
+
+    // A photo is decoded for the square it is drawn in; when the square grows (the
+    // splitter above the details is dragged), the photo is decoded afresh for it.
+    void photoDecodedForItsSquare()
+    {
+        photos[101] = {jpegOf({100, 200}, Qt::blue), jpegOf({1600, 1200}, Qt::blue)};
+        clickRow("közönséges nyír");
+        QTest::mouseClick(child<QAbstractButton>("NextImageBtn"), Qt::LeftButton);
+        auto *image2 = child<identify::PictureBox>("Image2");
+        const int small = image2->width();
+        verifyShows(QSize(1600, 1200));
+        QVERIFY(image2->image().width() < 400);
+
+        auto *splitter = child<QSplitter>("DetailsSplitter");
+        splitter->setSizes({200, 450});
+        QTRY_VERIFY(image2->width() > 400);
+        QVERIFY(image2->width() > 3 * small);
+        verifyShows(QSize(1600, 1200));
+        QVERIFY(distance(image2->image().pixel(image2->image().width() / 2, image2->image().height() / 2), Qt::blue) < 60);
     }
 
     void photosHeldInMemory()
@@ -640,12 +682,12 @@ private slots:
         QCOMPARE(label("RxLabel4"), QString("Találati lista"));
         QCOMPARE(label("l_latnev"), QString("Acer campestre"));
         QTest::mouseClick(child<QAbstractButton>("NextImageBtn"), Qt::LeftButton);
-        QCOMPARE(child<identify::PictureBox>("Image2")->image().size(), QSize(200, 300));
+        verifyShows(QSize(200, 300));
 
         // A new key keeps the shown taxon too.
         screen->setKey(treeKey());
         QTest::mouseClick(child<QAbstractButton>("NextImageBtn"), Qt::LeftButton);
-        QCOMPARE(child<identify::PictureBox>("Image2")->image().size(), QSize(100, 100));
+        verifyShows(QSize(100, 100));
     }
 
     void failingPhotoSourceLeavesNoOldPhotos()
