@@ -142,6 +142,19 @@ void QuestionTreeModel::resetTree(std::unique_ptr<KerdesNode> top)
     endResetModel();
 }
 
+void QuestionTreeModel::rebuild(const std::function<std::unique_ptr<KerdesNode>()> &build)
+{
+    beginResetModel();
+    m_top.reset();
+    try {
+        m_top = build();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
 KerdesNode *QuestionTreeModel::appendChild(KerdesNode *parent, TKerdesNodeData data)
 {
     const int position = parent->childCount();

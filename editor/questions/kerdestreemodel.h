@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,9 @@ public:
     KerdesNode *top() const { return m_top.get(); }
     // Replaces the tree at once (one model reset): a tree built elsewhere, or none.
     void resetTree(std::unique_ptr<KerdesNode> top);
+    // Empties the tree first, then builds the new one in the same model reset, so the new
+    // nodes take the memory of the old ones. When the building throws, the tree stays empty.
+    void rebuild(const std::function<std::unique_ptr<KerdesNode>()> &build);
     // A tree of the top node alone, for the named group.
     static std::unique_ptr<KerdesNode> makeTop(const QString &groupName);
 

@@ -207,7 +207,7 @@ void QuestionPage::LoadQuestionTree()
         m_model->resetTree(nullptr);
     } else {
         WaitCursor wait;
-        m_model->resetTree(store().loadTree(m_context.groupId(), m_context.groupName()));
+        m_model->rebuild([this] { return store().loadTree(m_context.groupId(), m_context.groupName()); });
     }
     updatePopup();
     emit treeChanged();

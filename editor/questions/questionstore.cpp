@@ -38,18 +38,32 @@ std::unique_ptr<KerdesNode> QuestionStore::loadTree(qint64 groupId, const QStrin
 {
     std::unique_ptr<KerdesNode> top = QuestionTreeModel::makeTop(groupName);
     // Parents come before their children in this order, so each row finds its parent among
-    // the nodes made so far: one hash lookup instead of a scan of the tree per row. When an id
-    // were held twice, the first node made with it would keep it.
+    // the nodes made so far. Rows in renumbered order hang under the previous row or one of
+    // its ancestors: that short path is looked at first. Any other row (an order that was
+    // not renumbered, a gap) falls back on a hash of every node made, built at the first
+    // such row; ids are unique keys, so the node found is the only one with its id.
     QHash<qint32, KerdesNode *> byId;
+    bool hashed = false;
+    KerdesNode *last = top.get();
+    auto find = [&](qint32 id) -> KerdesNode * {
+        for (KerdesNode *n = last; n && !n->isTop(); n = n->parent())
+            if (n->data.NodeId == id)
+                return n;
+        if (!hashed) {
+            hashed = true;
+            for (KerdesNode *n = top->nextPreorder(); n; n = n->nextPreorder())
+                byId.insert(n->data.NodeId, n);
+        }
+        return byId.value(id, nullptr);
+    };
     db::Cursor rows(m_db, m_ro, loadSql(groupId));
     while (rows.next()) {
         const auto parentId = static_cast<qint32>(rows.integer(1));
         KerdesNode *parent = top.get();
         if (parentId != 0) {
-            const auto found = byId.constFind(parentId);
-            if (found == byId.constEnd())
+            parent = find(parentId);
+            if (!parent)
                 continue; // its parent is not in the tree: neither is the row
-            parent = found.value();
         }
         TKerdesNodeData d;
         d.NodeId = static_cast<qint32>(rows.integer(0));
@@ -57,9 +71,9 @@ std::unique_ptr<KerdesNode> QuestionStore::loadTree(qint64 groupId, const QStrin
         d.NodeText = cutNodeText(latin2::toUnicode(text.data(), static_cast<qsizetype>(text.size())));
         d.NodeOrder = static_cast<qint32>(rows.integer(4));
         d.NodeExport = flagByte(rows.raw(6));
-        KerdesNode &node = parent->appendChild(std::move(d));
-        if (!byId.contains(node.data.NodeId))
-            byId.insert(node.data.NodeId, &node);
+        last = &parent->appendChild(std::move(d));
+        if (hashed)
+            byId.insert(last->data.NodeId, last);
     }
     return top;
 }

@@ -99,6 +99,13 @@ void TestQuestionTree::modelPassesTheTesterThroughEveryChange()
     model.resetTree(nullptr);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.nodeCount(), 0);
+    // A rebuild empties the tree first; one that fails leaves it empty.
+    model.rebuild([] { return seedTree(); });
+    QCOMPARE(shapeOf(model), kSeedShape);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             model.rebuild([]() -> std::unique_ptr<KerdesNode> { throw std::runtime_error("nincs"); }));
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.top());
 }
 
 void TestQuestionTree::topNodeHasNoCheckBoxAndOthersShowTheFlag()
