@@ -1,5 +1,6 @@
 #include "editor/questions/kerdestreemodel.h"
 
+#include <QFont>
 #include <QMimeData>
 
 #include <algorithm>
@@ -341,6 +342,14 @@ QVariant QuestionTreeModel::data(const QModelIndex &index, int role) const
         if (n->isTop())
             return {};
         return n->data.NodeExport ? Qt::Checked : Qt::Unchecked;
+    case Qt::FontRole:
+        if (n->isTop()) {
+            // The group itself heads the tree.
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     case NodeIdRole:
         return n->data.NodeId;
     default:

@@ -98,7 +98,7 @@ QuestionPage::QuestionPage(PageContext &context, QWidget *parent) : QWidget(pare
     m_memoPanel->setVisible(false);
 
     auto *keys = new QLabel(QStringLiteral("Új kérdés: Insert  ·  Szerkesztés: Enter vagy Shift + dupla kattintás  ·  "
-                                           "Törlés: Delete  ·  Áthelyezés: húzással  ·  Jelölőnégyzet: exportálandó"),
+                                           "Törlés: Delete  ·  Áthelyezés: húzással"),
                             this);
     keys->setObjectName(QStringLiteral("KeysLabel"));
     keys->setWordWrap(true);

@@ -38,8 +38,12 @@ void HintPictureView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    if (m_image.isNull())
+    if (m_image.isNull()) {
+        p.setPen(QColor(0x9a, 0x9a, 0x9a));
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                   QStringLiteral("Nincs kép.\nDupla kattintással\nbetölthető."));
         return;
+    }
     // Fitted to the box without distortion, centred.
     const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
