@@ -107,35 +107,48 @@ bool KerdesTreeView::KerdesTreeDragDrop(const QObject *source, const QPoint &pos
     return true;
 }
 
-void KerdesTreeView::keyPressEvent(QKeyEvent *event)
+bool KerdesTreeView::KerdesTreeKeyAction(const QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Insert:
-        event->accept();
         emit insertRequested();
-        return;
+        return true;
     case Qt::Key_Delete:
-        event->accept();
         emit deleteRequested();
-        return;
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        event->accept();
         emit editRequested();
-        return;
+        return true;
     default:
-        QTreeView::keyPressEvent(event);
+        return false;
     }
+}
+
+bool KerdesTreeView::KerdesTreeDblClick(const QMouseEvent *event)
+{
+    // The Shift state of the double-click itself: the same as a Shift key held down.
+    if (!event->modifiers().testFlag(Qt::ShiftModifier) || event->button() != Qt::LeftButton)
+        return false;
+    emit editRequested();
+    return true;
+}
+
+void KerdesTreeView::keyPressEvent(QKeyEvent *event)
+{
+    if (KerdesTreeKeyAction(event))
+        event->accept();
+    else
+        QTreeView::keyPressEvent(event);
 }
 
 void KerdesTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->modifiers().testFlag(Qt::ShiftModifier) && event->button() == Qt::LeftButton) {
+    // Without Shift the tree's own handling opens or closes the node.
+    if (KerdesTreeDblClick(event))
         event->accept();
-        emit editRequested();
-        return;
-    }
-    QTreeView::mouseDoubleClickEvent(event);
+    else
+        QTreeView::mouseDoubleClickEvent(event);
 }
 
 void KerdesTreeView::startDrag(Qt::DropActions)

@@ -35,6 +35,11 @@ public:
     // KerdesTreeDragDrop: moves the selected node with its subtree to the place and emits
     // nodeDropped. False (nothing moves, no signal) when the drop is not accepted.
     bool KerdesTreeDragDrop(const QObject *source, const QPoint &viewportPos);
+    // KerdesTreeKeyAction: Insert, Delete and Enter go to the page instead of the tree's own
+    // handling; true when the key was one of them.
+    bool KerdesTreeKeyAction(const QKeyEvent *event);
+    // KerdesTreeDblClick: with Shift held a double-click edits; true when it did.
+    bool KerdesTreeDblClick(const QMouseEvent *event);
 
 signals:
     void insertRequested();  // Insert

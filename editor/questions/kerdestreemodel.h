@@ -109,7 +109,8 @@ public:
     // Empties the tree first, then builds the new one in the same model reset, so the new
     // nodes take the memory of the old ones. When the building throws, the tree stays empty.
     void rebuild(const std::function<std::unique_ptr<KerdesNode>()> &build);
-    // A tree of the top node alone, for the named group.
+    // A tree of the top node alone, for the named group (KerdesTreeInitNode: NodeId 0,
+    // NodeOrder 0, the group's name cut to a node text's length).
     static std::unique_ptr<KerdesNode> makeTop(const QString &groupName);
 
     // Changes that views follow.
@@ -139,6 +140,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     bool hasChildren(const QModelIndex &parent = {}) const override;
+    // KerdesTreeGetText: the display text is the node's NodeText.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
