@@ -4,6 +4,7 @@
 #include "identify/loader.h"
 #include "db/schema.h"
 #include "db/sqlhelpers.h"
+#include "tools/bench_questions.h"
 #include "tools/synthkey.h"
 #include "db/utree_dm.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
 #ifdef HAVE_BENCH_IDENTIFY
         benchIdentify(std::cout);
 #endif
+        benchQuestions(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;
