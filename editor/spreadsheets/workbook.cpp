@@ -254,7 +254,7 @@ QStringList Sheet::row(int row) const
 
 int Sheet::styleIndex(int row, int column) const
 {
-    if (m_styleOf.empty() || column < 0 || column >= cellCount(row))
+    if (!m_styled || column < 0 || column >= cellCount(row))
         return 0;
     return m_styleOf[m_rowStart[row] + column];
 }
@@ -309,9 +309,11 @@ void Sheet::addCell(std::string_view utf8, const CellStyle &style, int columnWid
     m_cells.push_back(store(utf8));
     m_rowStart.back() = std::uint32_t(m_cells.size());
     const int id = style == CellStyle{} ? 0 : styleId(style);
-    if (id != 0 && m_styleOf.empty())
+    if (id != 0 && !m_styled) {
         m_styleOf.assign(m_cells.size() - 1, 0);
-    if (!m_styleOf.empty())
+        m_styled = true;
+    }
+    if (m_styled)
         m_styleOf.push_back(std::uint16_t(id));
     if (columnWidth > 0)
         setColumnWidth(column, columnWidth);

@@ -76,7 +76,7 @@ public:
     std::string_view cellUtf8(int row, int column) const;
     QStringList row(int row) const;
     CellStyle cellStyle(int row, int column) const;
-    bool hasStyles() const { return !m_styleOf.empty(); }
+    bool hasStyles() const { return m_styled; }
 
     // Building, row by row as the exports do.
     void addRow();
@@ -106,7 +106,8 @@ private:
     std::string m_text;
     std::vector<Span> m_cells;
     std::vector<std::uint32_t> m_rowStart;   // row r is cells [m_rowStart[r], m_rowStart[r+1])
-    std::vector<std::uint16_t> m_styleOf;    // per cell; empty while every cell has style 0
+    std::vector<std::uint16_t> m_styleOf;    // per cell, once a cell has a style other than 0
+    bool m_styled = false;
     std::vector<CellStyle> m_styles{CellStyle{}};
     std::vector<int> m_columnWidths;
 };

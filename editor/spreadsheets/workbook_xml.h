@@ -83,6 +83,8 @@ private:
 template<typename Handler>
 void parseXml(const QByteArray &data, const QString &part, orcus::xmlns_repository &repository, Handler &handler)
 {
+    if (data.isEmpty())
+        return;   // an optional part that is not there
     orcus::xmlns_context context = repository.create_context();
     try {
         orcus::sax_ns_parser<Handler> parser(data.constData(), size_t(data.size()), context, handler);
