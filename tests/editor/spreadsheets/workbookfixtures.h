@@ -193,6 +193,62 @@ inline QList<QPair<QString, QByteArray>> odsParts(const QByteArray &tableXml, co
 // ---------------------------------------------------------------------------------------
 // LibreOffice
 
+// A flat ODS document for LibreOffice to save as XLSX and ODS: typed cells (numbers, a date,
+// formulas with number and text results, a percentage, a boolean), a merged heading,
+// styled empty cells, a multi-line cell, leading spaces, repeated rows, a second sheet.
+inline QByteArray typedFods()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:meta><meta:initial-creator>Kovács Éva</meta:initial-creator></office:meta>
+<office:automatic-styles>
+<number:date-style style:name="N1"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/></number:date-style>
+<number:percentage-style style:name="N2"><number:number number:decimal-places="0" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+<number:boolean-style style:name="N3"><number:boolean/></number:boolean-style>
+<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
+<style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
+<style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
+<style:style style:name="ce4" style:family="table-cell"><style:table-cell-properties fo:background-color="#c0c0c0"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:table table:name="Típusok">
+<table:table-row>
+ <table:table-cell table:number-columns-spanned="3" table:number-rows-spanned="1" office:value-type="string"><text:p>Összevont fejléc</text:p></table:table-cell><table:covered-table-cell table:number-columns-repeated="2"/>
+ <table:table-cell table:style-name="ce4" table:number-columns-repeated="3"/>
+</table:table-row>
+<table:table-row>
+ <table:table-cell office:value-type="string"><text:p><text:s text:c="3"/>válasz</text:p></table:table-cell>
+ <table:table-cell office:value-type="float" office:value="12"><text:p>12</text:p></table:table-cell>
+ <table:table-cell office:value-type="float" office:value="1.5"><text:p>1.5</text:p></table:table-cell>
+ <table:table-cell table:style-name="ce1" office:value-type="date" office:date-value="2024-03-05"><text:p>2024-03-05</text:p></table:table-cell>
+ <table:table-cell table:formula="of:=[.B2]*2" office:value-type="float" office:value="24"><text:p>24</text:p></table:table-cell>
+ <table:table-cell table:formula="of:=&quot;ab&quot;&amp;&quot;c&quot;" office:value-type="string" office:string-value="abc"><text:p>abc</text:p></table:table-cell>
+ <table:table-cell table:style-name="ce2" office:value-type="percentage" office:value="0.25"><text:p>25%</text:p></table:table-cell>
+ <table:table-cell table:style-name="ce3" office:value-type="boolean" office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>egy</text:p><text:p>kettő</text:p></table:table-cell>
+ <table:table-cell office:value-type="float" office:value="-0.000123"><text:p>x</text:p></table:table-cell>
+</table:table-row>
+<table:table-row><table:table-cell table:style-name="ce4" table:number-columns-repeated="4"/></table:table-row>
+<table:table-row table:number-rows-repeated="2"><table:table-cell office:value-type="string" table:number-columns-repeated="2"><text:p>ism</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>&apos;&quot;&amp;&lt;&gt; ŐőŰű</text:p></table:table-cell><table:table-cell table:style-name="ce4" table:number-columns-repeated="5"/></table:table-row>
+</table:table>
+<table:table table:name="Második"><table:table-row><table:table-cell office:value-type="string"><text:p>második</text:p></table:table-cell></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document>
+)";
+}
+
+inline Rows typedExpected()
+{
+    return {
+        {"Összevont fejléc"},
+        {"   válasz", "12", "1.5", "2024-03-05", "24", "abc", "0.25", "TRUE", "egy\nkettő", "-0.000123"},
+        {},
+        {"ism", "ism"},
+        {"ism", "ism"},
+        {"'\"&<> ŐőŰű"},
+    };
+}
+
 // Runs one headless LibreOffice over several files with one target format, in a profile of
 // its own under `profile`. Fails the test when LibreOffice is missing or does not finish.
 inline void convertWithLibreOffice(const QString &profile, const QString &filter, const QStringList &files,
