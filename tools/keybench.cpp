@@ -12,6 +12,8 @@
 #define HAVE_BENCH_IDENTIFY 1
 #endif
 
+#include "tools/bench_workbook.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QApplication>
@@ -111,6 +113,7 @@ int main(int argc, char **argv)
 #ifdef HAVE_BENCH_IDENTIFY
         benchIdentify(std::cout);
 #endif
+        benchWorkbook(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;

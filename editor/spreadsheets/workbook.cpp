@@ -419,9 +419,11 @@ void SheetBuilder::repeatRow(std::int64_t row, std::int64_t times)
     const size_t start = m_sheet.m_rowStart[size_t(row)];
     const size_t length = cells.size() - start;
     checkCells(std::int64_t(length) * times);
+    const std::vector<Span> copy(cells.begin() + std::ptrdiff_t(start), cells.end());
+    cells.reserve(cells.size() + length * size_t(times));
     for (std::int64_t t = 0; t < times; ++t) {
         m_sheet.m_rowStart.push_back(std::uint32_t(cells.size()));
-        cells.insert(cells.end(), cells.begin() + std::ptrdiff_t(start), cells.begin() + std::ptrdiff_t(start + length));
+        cells.insert(cells.end(), copy.begin(), copy.end());
     }
     m_row += times;
 }
@@ -499,7 +501,10 @@ long deviceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
         to += device->pos();
     else if (origin == ZLIB_FILEFUNC_SEEK_END)
         to += device->size();
-    return to >= 0 && device->seek(to) ? 0 : -1;
+    // A reader's seek past the end is a damaged package, not a request to grow the file.
+    if (to < 0 || (to > device->size() && !device->isWritable()))
+        return -1;
+    return device->seek(to) ? 0 : -1;
 }
 
 int deviceClose(voidpf, voidpf)
