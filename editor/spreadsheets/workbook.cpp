@@ -635,7 +635,22 @@ bool Package::contains(const QString &name) const
     return m_entries.contains(name.toLower());
 }
 
+XmlPart Package::readXml(const QString &name, std::int64_t limit, bool optional)
+{
+    XmlPart part;
+    part.bytes = read(name, limit, optional, sizeof XmlPart::kGuard);
+    if (!part.bytes.isEmpty())
+        std::memcpy(part.bytes.data() + part.bytes.size() - qsizetype(sizeof XmlPart::kGuard), XmlPart::kGuard,
+                    sizeof XmlPart::kGuard);
+    return part;
+}
+
 QByteArray Package::read(const QString &name, std::int64_t limit, bool optional)
+{
+    return read(name, limit, optional, 0);
+}
+
+QByteArray Package::read(const QString &name, std::int64_t limit, bool optional, qsizetype room)
 {
     const auto it = m_entries.constFind(name.toLower());
     if (it == m_entries.constEnd()) {
@@ -653,7 +668,9 @@ QByteArray Package::read(const QString &name, std::int64_t limit, bool optional)
     unz64_file_pos position{e.position, e.entryNumber};
     if (unzGoToFilePos64(m_unzip, &position) != UNZ_OK || unzOpenCurrentFile(m_unzip) != UNZ_OK)
         damagedPart(e.name);
-    QByteArray data(qsizetype(e.size), Qt::Uninitialized);
+    if (e.size == 0)
+        return {};
+    QByteArray data(qsizetype(e.size) + room, Qt::Uninitialized);
     std::int64_t got = 0;
     while (got < e.size) {
         const int chunk = int(std::min<std::int64_t>(e.size - got, 1 << 30));

@@ -25,6 +25,17 @@ namespace workbook {
 // `functions` is a zlib_filefunc64_def to fill; pass any non-null name to the open call.
 void setZipDevice(void *functions, QIODevice *device);
 
+// An XML part as the parser gets it: the bytes, then a guard the parser never sees as part
+// of the document. liborcus's SAX parser (0.17) steps one byte past the end of a document
+// cut inside a quoted attribute value with an entity in it, and from there its end checks
+// (pointer != end) never hold again; the guard ends any such run in a parse error at once:
+// a quote closes the value, the next quote cannot start a name, "<>" cannot start an element.
+struct XmlPart {
+    static constexpr char kGuard[] = {'\0', '"', '\'', '<', '>', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#'};
+    QByteArray bytes;   // the document followed by kGuard, or empty
+    qsizetype size() const { return bytes.isEmpty() ? 0 : bytes.size() - qsizetype(sizeof kGuard); }
+};
+
 // A zip package opened for reading. Every part is unpacked whole into memory, but only
 // after its declared size passed the limit, and a part that unpacks to more than it
 // declares is refused: a zip bomb costs at most the limit.
@@ -41,9 +52,12 @@ public:
     // The part's bytes; throws Error when it is missing (unless optional), encrypted,
     // too large or damaged. An optional missing part gives an empty array.
     QByteArray read(const QString &name, std::int64_t limit, bool optional = false);
+    XmlPart readXml(const QString &name, std::int64_t limit, bool optional = false);
 
 private:
     void open(std::int64_t size, const QByteArray &head);
+    // The part with `room` bytes left after it for the caller.
+    QByteArray read(const QString &name, std::int64_t limit, bool optional, qsizetype room);
     void release();
 
     struct Entry {

@@ -331,13 +331,13 @@ Workbook readOds(Package &package)
 
     const QString metaPart = QStringLiteral("meta.xml");
     MetaHandler meta(ns);
-    parseXml(package.read(metaPart, kMaxSmallPartBytes, true), metaPart, repository, meta);
+    parseXml(package.readXml(metaPart, kMaxSmallPartBytes, true), metaPart, repository, meta);
     book.author = QString::fromStdString(meta.initialCreator.empty() ? meta.creator : meta.initialCreator);
 
     SheetBuilder builder(book.sheet);
     const QString contentPart = QStringLiteral("content.xml");
     {
-        const QByteArray content = package.read(contentPart, kMaxPartBytes);
+        const XmlPart content = package.readXml(contentPart, kMaxPartBytes);
         ContentHandler handler(ns, builder, book);
         parseXml(content, contentPart, repository, handler);
         if (!handler.spreadsheet)
@@ -460,6 +460,12 @@ public:
 
     void write(const QString &text)
     {
+        if (plain(text)) {
+            m_xml.writeStartElement(m_p);
+            m_xml.writeCharacters(text);
+            m_xml.writeEndElement();
+            return;
+        }
         qsizetype start = 0;
         while (true) {
             qsizetype end = start;
@@ -475,6 +481,21 @@ public:
     }
 
 private:
+    // Most cells ("+", a name) need no spaces, tabs or lines of their own.
+    static bool plain(const QString &text)
+    {
+        if (text.isEmpty() || text.front() == u' ' || text.back() == u' ')
+            return false;
+        char16_t previous = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u >= 0xFFFE || (u == u' ' && previous == u' '))
+                return false;
+            previous = u;
+        }
+        return true;
+    }
+
     void paragraph(QStringView line)
     {
         m_xml.writeStartElement(m_p);

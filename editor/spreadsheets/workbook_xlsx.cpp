@@ -579,7 +579,7 @@ Workbook readXlsx(Package &package)
 
     RelsHandler rootRels(ns);
     const QString rootRelsPart = QStringLiteral("_rels/.rels");
-    parseXml(package.read(rootRelsPart, kMaxSmallPartBytes, true), rootRelsPart, repository, rootRels);
+    parseXml(package.readXml(rootRelsPart, kMaxSmallPartBytes, true), rootRelsPart, repository, rootRels);
     QString workbookPart = resolveTarget(QString(), rootRels.targetOfType("/officeDocument"));
     if (workbookPart.isEmpty())
         workbookPart = QStringLiteral("xl/workbook.xml");
@@ -587,7 +587,7 @@ Workbook readXlsx(Package &package)
         package.refuse();
 
     WorkbookHandler workbookInfo(ns);
-    parseXml(package.read(workbookPart, kMaxSmallPartBytes), workbookPart, repository, workbookInfo);
+    parseXml(package.readXml(workbookPart, kMaxSmallPartBytes), workbookPart, repository, workbookInfo);
     if (!workbookInfo.sawWorkbook)
         damagedPart(workbookPart, "nincs benne munkafüzet");
     book.sheetCount = workbookInfo.sheetCount;
@@ -595,12 +595,12 @@ Workbook readXlsx(Package &package)
     const QString folder = folderOf(workbookPart);
     RelsHandler rels(ns);
     const QString relsPart = relsOf(workbookPart);
-    parseXml(package.read(relsPart, kMaxSmallPartBytes, true), relsPart, repository, rels);
+    parseXml(package.readXml(relsPart, kMaxSmallPartBytes, true), relsPart, repository, rels);
 
     const QString corePart = resolveTarget(QString(), rootRels.targetOfType("/core-properties"));
     if (!corePart.isEmpty()) {
         CoreHandler core(ns);
-        parseXml(package.read(corePart, kMaxSmallPartBytes, true), corePart, repository, core);
+        parseXml(package.readXml(corePart, kMaxSmallPartBytes, true), corePart, repository, core);
         book.author = fromUtf8(core.creator);
     }
 
@@ -619,7 +619,7 @@ Workbook readXlsx(Package &package)
     if (!stylesTarget.isEmpty()) {
         const QString stylesPart = resolveTarget(folder, stylesTarget);
         StylesHandler styles(ns);
-        parseXml(package.read(stylesPart, kMaxSmallPartBytes, true), stylesPart, repository, styles);
+        parseXml(package.readXml(stylesPart, kMaxSmallPartBytes, true), stylesPart, repository, styles);
         kinds = styles.kinds();
     }
 
@@ -629,11 +629,11 @@ Workbook readXlsx(Package &package)
     if (!stringsTarget.isEmpty()) {
         const QString stringsPart = resolveTarget(folder, stringsTarget);
         SharedStringsHandler sst(ns, builder, strings);
-        parseXml(package.read(stringsPart, kMaxPartBytes, true), stringsPart, repository, sst);
+        parseXml(package.readXml(stringsPart, kMaxPartBytes, true), stringsPart, repository, sst);
     }
 
     {
-        const QByteArray data = package.read(sheetPart, kMaxPartBytes);
+        const XmlPart data = package.readXml(sheetPart, kMaxPartBytes);
         SheetHandler handler(ns, builder, strings, kinds, workbookInfo.date1904, sheetPart);
         parseXml(data, sheetPart, repository, handler);
     }

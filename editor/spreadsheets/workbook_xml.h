@@ -81,21 +81,21 @@ private:
 
 // Parses one part; malformed XML is a damaged workbook.
 template<typename Handler>
-void parseXml(const QByteArray &data, const QString &part, orcus::xmlns_repository &repository, Handler &handler)
+void parseXml(const XmlPart &data, const QString &part, orcus::xmlns_repository &repository, Handler &handler)
 {
-    if (data.isEmpty())
+    if (data.size() == 0)
         return;   // an optional part that is not there
     orcus::xmlns_context context = repository.create_context();
     try {
-        orcus::sax_ns_parser<Handler> parser(data.constData(), size_t(data.size()), context, handler);
+        orcus::sax_ns_parser<Handler> parser(data.bytes.constData(), size_t(data.size()), context, handler);
         parser.parse();
     } catch (const StopParsing &) {
     } catch (const Error &) {
         throw;
     } catch (const std::bad_alloc &) {
         throw;
-    } catch (const std::exception &e) {
-        damagedPart(part, e.what());
+    } catch (const std::exception &) {
+        damagedPart(part, "hibás XML");
     }
 }
 

@@ -502,17 +502,23 @@ private slots:
         QCOMPARE(got, QStringLiteral("A(z) %1 fájl nem nyitható meg.").arg(QDir::toNativeSeparators(path(QStringLiteral("nincs.xlsx")))));
     }
 
-    // Inputs that once crashed or hung the reader, kept from fuzzing.
-    void fuzzRegressions()
+    // Inputs that made the reader fail other than with an Error (fuzzing found them); each
+    // is a damaged workbook and must be refused as one.
+    void fuzzRegressions_data()
     {
+        QTest::addColumn<QString>("file");
         const QDir dir(QFINDTESTDATA("fuzz_regressions"));
         const QStringList files = dir.entryList(QDir::Files);
-        for (const QString &name : files) {
-            try {
-                workbook::readWorkbook(dir.filePath(name));
-            } catch (const Error &) {
-            }
-        }
+        QVERIFY(!files.isEmpty());
+        for (const QString &name : files)
+            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    }
+
+    void fuzzRegressions()
+    {
+        QFETCH(QString, file);
+        const QString message = messageOf([&] { workbook::readWorkbook(file); });
+        QVERIFY2(message.contains(QStringLiteral("sérült")), qPrintable(message));
     }
 };
 
