@@ -25,11 +25,14 @@ namespace workbook {
 // `functions` is a zlib_filefunc64_def to fill; pass any non-null name to the open call.
 void setZipDevice(void *functions, QIODevice *device);
 
-// An XML part as the parser gets it: the bytes, then a guard the parser never sees as part
-// of the document. liborcus's SAX parser (0.17) steps one byte past the end of a document
-// cut inside a quoted attribute value with an entity in it, and from there its end checks
-// (pointer != end) never hold again; the guard ends any such run in a parse error at once:
-// a quote closes the value, the next quote cannot start a name, "<>" cannot start an element.
+// An XML part as the parser gets it: the document, then a guard. liborcus's SAX parser
+// (0.17, built with its assertions on) steps past the end of a document cut right after an
+// entity or inside a quoted attribute value with an entity in it, and then aborts the
+// program on an assertion. The parser is therefore given the guard as part of the text: a
+// whole document ends at its root element's end tag and the guard is never read; a cut one
+// runs into the guard, whose quotes close any open value and whose "<>" or quote then fails
+// as a name, so the parse ends in an error well inside the buffer. The guard has no '&',
+// ';', "--" or "]]>", so that no scan for those can run to its end.
 struct XmlPart {
     static constexpr char kGuard[] = {'\0', '"', '\'', '<', '>', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#'};
     QByteArray bytes;   // the document followed by kGuard, or empty

@@ -87,7 +87,7 @@ void parseXml(const XmlPart &data, const QString &part, orcus::xmlns_repository 
         return;   // an optional part that is not there
     orcus::xmlns_context context = repository.create_context();
     try {
-        orcus::sax_ns_parser<Handler> parser(data.bytes.constData(), size_t(data.size()), context, handler);
+        orcus::sax_ns_parser<Handler> parser(data.bytes.constData(), size_t(data.bytes.size()), context, handler);
         parser.parse();
     } catch (const StopParsing &) {
     } catch (const Error &) {

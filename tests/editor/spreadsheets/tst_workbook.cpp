@@ -481,6 +481,27 @@ private slots:
             << zipOf(odsParts("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>"
                               "<text:s text:c=\"2000000000\"/></text:p></table:table-cell></table:table-row>"))
             << QStringLiteral("túl hosszú");
+        // Sheet XML cut where liborcus's parser would run past its end.
+        const QByteArray head = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>";
+        const QList<QPair<const char *, QByteArray>> cuts{
+            {"cut after an entity", head + "a &lt;&amp;"},
+            {"cut in a value with an entity", head + "x</t></is></c><c r=\"B1&amp;"},
+            {"cut in a single-quoted value", head + "x</t></is></c><c r='B1&amp;"},
+            {"cut in an entity", head + "a &am"},
+            {"cut in a comment", head + "<!-- a -"},
+            {"cut in CDATA", head + "<![CDATA[ a ]"},
+            {"cut in a tag", head + "x</t></is></c><c r"},
+            {"cut in an end tag", head + "x</t"},
+            {"cut in the declaration", "<?xml version=\"1.0\" encoding=\"UTF&amp;"},
+        };
+        for (const auto &[name, xml] : cuts) {
+            auto parts = xlsxParts("");
+            for (auto &part : parts)
+                if (part.first == QLatin1String("xl/worksheets/sheet1.xml"))
+                    part.second = xml;
+            QTest::newRow(name) << "cut.xlsx" << zipOf(parts) << damaged;
+        }
         QTest::newRow("no content") << "nocontent.ods"
                                     << zipOf({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"}})
                                     << notOds;
