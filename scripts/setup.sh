@@ -13,6 +13,8 @@ packages=(
   libjpeg62-turbo-dev
   libxlsxwriter-dev
   libquazip1-qt6-dev
+  liborcus-dev libminizip-dev
+  libreoffice-calc-nogui
   xvfb xauth imagemagick fonts-dejavu-core ccache
 )
 

@@ -13,6 +13,8 @@
 #define HAVE_BENCH_IDENTIFY 1
 #endif
 
+#include "tools/bench_workbook.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QApplication>
@@ -113,6 +115,7 @@ int main(int argc, char **argv)
         benchIdentify(std::cout);
 #endif
         benchQuestions(std::cout);
+        benchWorkbook(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;
