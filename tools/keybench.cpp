@@ -6,6 +6,7 @@
 #include "db/sqlhelpers.h"
 #include "tools/synthkey.h"
 #include "db/utree_dm.h"
+#include "tools/bench_taxa.h"
 
 #if __has_include("tools/bench_identify.h")
 #include "tools/bench_identify.h"
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
 #ifdef HAVE_BENCH_IDENTIFY
         benchIdentify(std::cout);
 #endif
+        benchTaxa(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;
