@@ -1,7 +1,7 @@
 #include "editor/taxa/utree_faj.h"
 
 #include "common/jpeg.h"
-#include "db/sqlhelpers.h"
+#include "db/latin2.h"
 #include "db/utree_dm.h"
 #include "editor/shell/editorglyphs.h"
 #include "editor/shell/pagecontext.h"
@@ -280,6 +280,10 @@ void TEditFajForm::btnOKClick()
     const QString latin = e_latnev->text().trimmed();
     if (latin.isEmpty())
         return;
+    // A character the database cannot hold is named now, while the dialog still holds what
+    // the author typed, not after it closed and the insert failed.
+    for (const QString &text : {latin, E_hunnev->text(), e_link->text(), m_leiras->toPlainText()})
+        latin2::fromUnicode(text);
     // Compared across all groups and regardless of case.
     const QString found = m_store.findLatinName(QLocale().toUpper(latin));
     if (ModifyDataOnly || found.isEmpty() || m_context.dialogs().confirm(duplicateQuestion()))

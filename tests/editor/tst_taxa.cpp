@@ -202,6 +202,7 @@ private slots:
     void duplicateName_data();
     void duplicateName();
     void sameNameInTheSameGroupIsRefusedByTheDatabase();
+    void textOutsideLatin2IsRefused_data();
     void textOutsideLatin2IsRefused();
     void textFieldsKeepToTheirColumns();
     void modifyUpdatesAndFollowsTheMovedRow();
@@ -461,20 +462,40 @@ void TestTaxa::sameNameInTheSameGroupIsRefusedByTheDatabase()
     QCOMPARE(f.count("select count(*) from taxonnames where taxname_lat='Fagus sylvatica'"), 1);
 }
 
+void TestTaxa::textOutsideLatin2IsRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Latin name") << "e_latnev";
+    QTest::newRow("Hungarian name") << "E_hunnev";
+    QTest::newRow("link") << "e_link";
+    QTest::newRow("description") << "m_leiras";
+}
+
 void TestTaxa::textOutsideLatin2IsRefused()
 {
+    QFETCH(QString, field);
     TaxaFixture f;
     ScriptedDialogs dialogs;
     dialogs.expectError();
     bool stayed = false;
+    QString kept;
     f.whileShown([&](TEditFajForm &d) {
-        d.e_latnev->setText("Trifolium ☘");
+        d.e_latnev->setText("Trifolium repens");
+        QWidget *w = d.findChild<QWidget *>(field);
+        QVERIFY(w);
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            line->setText(line->text() + " ☘");
+        else
+            static_cast<QPlainTextEdit *>(w)->setPlainText("lóhere ☘");
         f.click(d.btnOK);
         stayed = d.isVisible();
+        kept = field == "m_leiras" ? d.m_leiras->toPlainText() : d.findChild<QLineEdit *>(field)->text();
         f.click(d.btnCancel);
     });
     f.click(f.page->btn_NewTaxon);
+    // Named before the dialog closes: what the author typed is still there.
     QVERIFY(stayed);
+    QVERIFY(kept.contains("☘"));
     QVERIFY(dialogs.lastText().contains("☘"));
     QCOMPARE(f.count("select count(*) from taxonnames"), 3);
 }
