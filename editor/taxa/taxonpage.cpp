@@ -103,8 +103,6 @@ TaxonPage::TaxonPage(PageContext &context, QWidget *parent)
     dbgrid_fajok->setColumnWidth(1, 228);
     dbgrid_fajok->setColumnWidth(2, 222);
     dbgrid_fajok->setColumnWidth(3, 146);
-    // The link column takes whatever room the window gives beyond its 146 pixels.
-    dbgrid_fajok->horizontalHeader()->setStretchLastSection(true);
     // The selection stays visible while another control has the focus.
     QPalette keep = dbgrid_fajok->palette();
     keep.setColor(QPalette::Inactive, QPalette::Highlight, keep.color(QPalette::Active, QPalette::Highlight));
