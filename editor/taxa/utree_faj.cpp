@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace taxa {
 
 // Column widths of TAXONNAMES (VARCHAR sizes).
@@ -322,7 +324,18 @@ void TEditFajForm::btnLoadImgClick()
     const QByteArray jpeg = pictures::encodeJpeg(photo, kPhotoQuality);
     m_store.addPhoto(taxa.field(QStringLiteral("TAXNAME_TAXGRP")).toLongLong(),
                      taxa.field(QStringLiteral("TAXNAME_ID")).toLongLong(), jpeg);
+    std::set<qint64> before;
+    for (const PhotoRow &row : m_photos->rows())
+        before.insert(row.id);
     reopenPhotos();
+    // The list stands on the new photo, so that the list and the view show the same one.
+    for (int r = 0; r < m_photos->rowCount(); ++r) {
+        if (!before.count(m_photos->rows()[static_cast<size_t>(r)].id)) {
+            PhotoGrid->selectionModel()->setCurrentIndex(m_photos->index(r, 0),
+                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            break;
+        }
+    }
 }
 
 void TEditFajForm::btnDelImgClick()

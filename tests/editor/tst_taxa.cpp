@@ -214,6 +214,7 @@ private slots:
     void deleteTaxon();
     void addPhotoStoresTheFittedPhoto_data();
     void addPhotoStoresTheFittedPhoto();
+    void addedPhotoBecomesTheCurrentOne();
     void addedPhotosStayAfterCancel();
     void cameraPhotoIsStoredUpright();
     void unreadableFileStoresNothing_data();
@@ -715,6 +716,31 @@ void TestTaxa::addPhotoStoresTheFittedPhoto()
     QCOMPARE(f.db.scalar("select photo_taxgrp_id from photos where photo_taxname_id=1"), QString("1"));
     QVERIFY(f.db.scalar("select photo_order from photos where photo_taxname_id=1").isEmpty());
     QVERIFY(!f.dm.trans_readwrite.isActive());
+}
+
+void TestTaxa::addedPhotoBecomesTheCurrentOne()
+{
+    TaxaFixture f;
+    f.addPhoto(1, 1, jpegOf(quadrants(64, 48)));
+    const QString path = f.file("masodik.jpg", jpegOf(quadrants(90, 120)));
+    f.select("Quercus robur");
+    ScriptedDialogs dialogs;
+    dialogs.answerFile(path);
+    int row = -1;
+    QString current;
+    QSize shown;
+    f.whileShown([&](TEditFajForm &d) {
+        QCOMPARE(d.jpg_fajfoto->image().size(), QSize(64, 48));
+        f.click(d.btnLoadImg);
+        row = d.PhotoGrid->currentIndex().row();
+        current = d.DBEdit1->text();
+        shown = d.jpg_fajfoto->image().size();
+        f.click(d.btnCancel);
+    });
+    f.click(f.page->btn_taxonmod);
+    QCOMPARE(row, 1);
+    QCOMPARE(current, f.db.scalar("select max(photo_id) from photos"));
+    QCOMPARE(shown, QSize(90, 120));
 }
 
 void TestTaxa::addedPhotosStayAfterCancel()
