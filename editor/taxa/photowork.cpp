@@ -28,13 +28,6 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
-[[noreturn]] void failWith(j_common_ptr cinfo, const char *message)
-{
-    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "%s", message);
-    std::longjmp(err->jump, 1);
-}
-
 void dropMessage(j_common_ptr) {}
 
 // Everything a longjmp may cross lives here, outside the frames it unwinds.
@@ -42,9 +35,6 @@ struct Decompressor {
     jpeg_decompress_struct info{};
     ErrorManager err;
     const QByteArray *bytes = nullptr;
-    QSize atLeast;
-    QImage image;
-    bool cmyk = false;
 
     explicit Decompressor(const QByteArray &b) : bytes(&b)
     {
@@ -58,69 +48,21 @@ struct Decompressor {
     Decompressor &operator=(const Decompressor &) = delete;
 };
 
-// Only trivially destructible locals below: a libjpeg error longjmps out of these.
-void startReading(Decompressor &d, bool keepExif)
+// Only trivially destructible locals: a libjpeg error longjmps out of this.
+void runHeader(Decompressor &d)
 {
     jpeg_create_decompress(&d.info);
     jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char *>(d.bytes->constData()),
                  static_cast<unsigned long>(d.bytes->size()));
-    if (keepExif)
-        jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.info, TRUE);
-    d.cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
 }
 
-void runHeader(Decompressor &d)
-{
-    startReading(d, true);
-}
-
-void runPalette(Decompressor &d)
-{
-    startReading(d, false);
-    jpeg_decompress_struct &info = d.info;
-    if (d.cmyk)
-        return; // libjpeg quantizes no CMYK; the caller takes the general decoder
-    if (info.jpeg_color_space == JCS_UNKNOWN)
-        failWith(reinterpret_cast<j_common_ptr>(&info), "Unsupported JPEG colour space");
-    info.dct_method = JDCT_ISLOW;
-    info.quantize_colors = TRUE;
-    info.desired_number_of_colors = 256;
-    info.dither_mode = JDITHER_FS;
-    info.two_pass_quantize = TRUE;
-    if (d.atLeast.isValid()) {
-        // The smallest of libjpeg's reductions n/8 that leaves both sides large enough.
-        for (unsigned n = 1; n <= 8; ++n) {
-            info.scale_num = n;
-            info.scale_denom = 8;
-            jpeg_calc_output_dimensions(&info);
-            if (static_cast<int>(info.output_width) >= d.atLeast.width() &&
-                static_cast<int>(info.output_height) >= d.atLeast.height())
-                break;
-        }
-    }
-    jpeg_start_decompress(&info);
-    d.image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_Indexed8);
-    if (d.image.isNull())
-        failWith(reinterpret_cast<j_common_ptr>(&info), "Not enough memory for the picture");
-    const bool grey = info.out_color_components == 1;
-    d.image.setColorCount(info.actual_number_of_colors);
-    for (int i = 0; i < info.actual_number_of_colors; ++i) {
-        const int r = info.colormap[0][i];
-        d.image.setColor(i, grey ? qRgb(r, r, r) : qRgb(r, info.colormap[1][i], info.colormap[2][i]));
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = d.image.scanLine(static_cast<int>(info.output_scanline));
-        if (jpeg_read_scanlines(&info, &row, 1) != 1)
-            failWith(reinterpret_cast<j_common_ptr>(&info), "JPEG data ended early");
-    }
-}
-
-template <void (*Run)(Decompressor &)> bool guarded(Decompressor &d)
+bool readHeaderGuarded(Decompressor &d)
 {
     if (setjmp(d.err.jump))
         return false;
-    Run(d);
+    runHeader(d);
     return true;
 }
 
@@ -178,11 +120,10 @@ int exifOrientation(const QByteArray &app1)
 PhotoHeader readPhotoHeader(const QByteArray &bytes)
 {
     Decompressor d(bytes);
-    if (!guarded<runHeader>(d))
+    if (!readHeaderGuarded(d))
         throw pictures::JpegError(d.err.message);
     PhotoHeader h;
     h.stored = QSize(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height));
-    h.cmyk = d.cmyk;
     for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
         if (m->marker != JPEG_APP0 + 1)
             continue;
@@ -213,15 +154,10 @@ QImage turnUpright(const QImage &image, int orientation)
 
 QImage decodePalette(const QByteArray &bytes, QSize atLeast)
 {
-    {
-        Decompressor d(bytes);
-        d.atLeast = atLeast;
-        if (!guarded<runPalette>(d))
-            throw pictures::JpegError(d.err.message);
-        if (!d.cmyk)
-            return std::move(d.image);
-    }
-    return pictures::decodeJpeg(bytes, pictures::Colours::Palette256);
+    if (atLeast.isEmpty())
+        return pictures::decodeJpeg(bytes, pictures::Colours::Palette256);
+    // Covering the size: both sides at least as large, whatever the rounding of the fit.
+    return pictures::decodeJpeg(bytes, pictures::Colours::Palette256, atLeast, pictures::Fit::Cover);
 }
 
 QImage preparePhoto(const QByteArray &fileBytes)

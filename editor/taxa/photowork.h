@@ -15,12 +15,11 @@ namespace taxa {
 inline constexpr int kPhotoLimit = 640;
 inline constexpr int kPhotoQuality = 90;
 
-// What libjpeg's header tells of a file: its size as stored, the EXIF orientation (1..8;
-// 1 when there is none or it cannot be read) and whether it is CMYK (Adobe's print files).
+// What libjpeg's header tells of a file: its size as stored and the EXIF orientation (1..8;
+// 1 when there is none or it cannot be read).
 struct PhotoHeader {
     QSize stored;
     int orientation = 1;
-    bool cmyk = false;
     // The size the photo has once turned upright (orientations 5 to 8 swap the sides).
     QSize upright() const { return orientation >= 5 ? stored.transposed() : stored; }
 };
@@ -44,7 +43,8 @@ inline QSize storedPhotoSize(QSize upright)
 // Decodes to 256 colours with Floyd-Steinberg dithering and integer DCT. When atLeast is
 // given, libjpeg's DCT scaling reduces the picture by the largest factor n/8 that still
 // leaves both sides at least that large (as stored, before turning), which saves most of
-// the work for a camera photo that is shrunk to 640 anyway. Throws pictures::JpegError.
+// the work for a camera photo that is shrunk to 640 anyway. Throws pictures::JpegError,
+// also for a header that declares a picture beyond pictures::maxDecodedPixels.
 QImage decodePalette(const QByteArray &bytes, QSize atLeast = {});
 
 // The photo as the taxon dialog shows and stores it: decoded, upright, fitted into

@@ -2,6 +2,7 @@
 // orientation, the 256-colour decode with libjpeg's reduction, and files that are no JPEG.
 #include "editor/taxa/photowork.h"
 #include "tests/editor/photofiles.h"
+#include "tests/support/craftedjpeg.h"
 
 #include "common/jpeg.h"
 #include "common/resample.h"
@@ -265,6 +266,10 @@ void TestPhotoWork::notAJpeg_data()
     }
     QTest::newRow("PNG") << pngBytes;
     QTest::newRow("start of a JPEG only") << jpegOf(quadrants(64, 32)).left(20);
+    // Refused from the header, before anything of its size is allocated, also when the
+    // camera says it is turned.
+    QTest::newRow("declares 65000x65000") << crafted::baselineDeclaring(65000, 65000);
+    QTest::newRow("declares 65000x65000, turned") << withExifOrientation(crafted::baselineDeclaring(65000, 65000), 6);
 }
 
 void TestPhotoWork::notAJpeg()

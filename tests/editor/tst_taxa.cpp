@@ -8,6 +8,7 @@
 #include "editor/taxa/utree_faj.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/editor/photofiles.h"
+#include "tests/support/craftedjpeg.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractItemModelTester>
@@ -792,6 +793,7 @@ void TestTaxa::unreadableFileStoresNothing_data()
     QTest::newRow("text named .jpg") << QByteArray("nem kép\n");
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("cut after the header") << jpegOf(quadrants(64, 32)).left(24);
+    QTest::newRow("declares 65000x65000") << crafted::baselineDeclaring(65000, 65000);
 }
 
 void TestTaxa::unreadableFileStoresNothing()
