@@ -12,6 +12,7 @@ struct FileQuestion {
     QString defaultExtension; // without the dot
     QString directory;
     QString fileName;
+    QString acceptLabel;      // text of the dialog's OK button; the toolkit's own when empty
 };
 
 class DialogService {

@@ -7,6 +7,7 @@
 #include "tools/bench_questions.h"
 #include "tools/synthkey.h"
 #include "db/utree_dm.h"
+#include "tools/bench_taxa.h"
 
 #if __has_include("tools/bench_identify.h")
 #include "tools/bench_identify.h"
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
 #endif
         benchQuestions(std::cout);
         benchWorkbook(std::cout);
+        benchTaxa(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;

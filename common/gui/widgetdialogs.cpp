@@ -48,7 +48,15 @@ bool WidgetDialogService::confirm(const QString &text)
 QString WidgetDialogService::openFile(const FileQuestion &q)
 {
     const QString start = q.fileName.isEmpty() ? q.directory : QFileInfo(QDir(q.directory), q.fileName).filePath();
-    return QFileDialog::getOpenFileName(parentWindow(), q.title, start, q.filter);
+    if (q.acceptLabel.isEmpty())
+        return QFileDialog::getOpenFileName(parentWindow(), q.title, start, q.filter);
+    QFileDialog dialog(parentWindow(), q.title, start, q.filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, q.acceptLabel);
+    if (!q.defaultExtension.isEmpty())
+        dialog.setDefaultSuffix(q.defaultExtension);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst() : QString();
 }
 
 QString WidgetDialogService::saveFile(const FileQuestion &q)
