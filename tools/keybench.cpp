@@ -7,6 +7,10 @@
 #include "tools/synthkey.h"
 #include "db/utree_dm.h"
 
+#if __has_include("tools/bench_matrix.h")
+#include "tools/bench_matrix.h"
+#define HAVE_BENCH_MATRIX 1
+#endif
 #if __has_include("tools/bench_identify.h")
 #include "tools/bench_identify.h"
 #define HAVE_BENCH_IDENTIFY 1
@@ -110,6 +114,9 @@ int main(int argc, char **argv)
         benchLoad(20000, 50);
 #ifdef HAVE_BENCH_IDENTIFY
         benchIdentify(std::cout);
+#endif
+#ifdef HAVE_BENCH_MATRIX
+        benchMatrix(std::cout);
 #endif
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());

@@ -28,6 +28,9 @@ struct TaxonColumn {
 // Texts of many cells at one byte per cell.
 class CellStore {
 public:
+    // A cell's byte: 0 empty, below kSideTable the one ASCII character itself.
+    static constexpr std::uint8_t kSideTable = 0x80;
+
     void reset(std::size_t count);
     std::size_t size() const { return m_codes.size(); }
     std::size_t bytes() const;
@@ -49,8 +52,9 @@ public:
     QString trimmedText(std::size_t i) const;
     bool sameTrimmed(std::size_t i, const CellStore &other, std::size_t j) const;
 
+    std::uint8_t code(std::size_t i) const { return m_codes[i]; }
+
 private:
-    static constexpr std::uint8_t kSideTable = 0x80;
     std::vector<std::uint8_t> m_codes;
     QHash<std::size_t, QString> m_long;
 };
@@ -99,6 +103,7 @@ public:
     QString cell(int col, int row) const { return m_cells.text(index(col, row)); }
     bool cellIsEmpty(int col, int row) const { return m_cells.isEmpty(index(col, row)); }
     bool cellIs(int col, int row, QChar c) const { return m_cells.isChar(index(col, row), c); }
+    std::uint8_t cellCode(int col, int row) const { return m_cells.code(index(col, row)); }
     bool setCell(int col, int row, const QString &text) { return m_cells.setText(index(col, row), text); }
     void setStoredLatin2(int col, int row, std::string_view bytes) { m_cells.setLatin2(index(col, row), bytes); }
     QString trimmedCell(int col, int row) const { return m_cells.trimmedText(index(col, row)); }

@@ -143,11 +143,10 @@ MatrixDelegate::MatrixDelegate(MatrixGridView &grid) : QStyledItemDelegate(&grid
 
 void MatrixDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!m_grid.drawCell)
-        return;
-    painter->save();
-    m_grid.drawCell(*painter, MatrixModel::gridCol(index), MatrixModel::gridRow(index), option.rect, option.state);
-    painter->restore();
+    // No save and restore: a data cell changes only the pen, which the view sets itself
+    // before it draws anything else.
+    if (m_grid.drawCell)
+        m_grid.drawCell(*painter, MatrixModel::gridCol(index), MatrixModel::gridRow(index), option.rect, option.state);
 }
 
 QWidget *MatrixDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

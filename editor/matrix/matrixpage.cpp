@@ -60,6 +60,7 @@ MatrixPage::MatrixPage(PageContext &context, QWidget *parent) : QWidget(parent),
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     SuperGrid1->setFont(font);
+    prepareFonts();
     help::setHelpContext(SuperGrid1, kHelpContext);
     SuperGrid1->setMatrixModel(m_model);
     SuperGrid1->drawCell = [this](QPainter &canvas, int col, int row, const QRect &rect, QStyle::State state) {
@@ -213,46 +214,75 @@ QColor MatrixPage::dataCellColor(int col, int row) const
     return col % 2 ? creamColor() : QColor(Qt::white);
 }
 
+void MatrixPage::prepareFonts()
+{
+    m_font = SuperGrid1->font();
+    m_struckFont = m_font;
+    m_struckFont.setStrikeOut(true);
+    m_turnedFont = m_font;
+    m_turnedFont.setFamily(QStringLiteral("Tahoma"));
+    m_turnedStruckFont = m_turnedFont;
+    m_turnedStruckFont.setStrikeOut(true);
+    const QFontMetrics metrics(m_font);
+    m_ascent = metrics.ascent();
+    m_lineHeight = metrics.height();
+    const QFontMetrics turned(m_turnedFont);
+    m_turnedAscent = turned.ascent();
+    m_turnedHWidth = turned.horizontalAdvance(u'h');
+    for (QStaticText &glyph : m_glyphs)
+        glyph = QStaticText();
+}
+
 void MatrixPage::SuperGrid1DrawCell(QPainter &canvas, int ACol, int ARow, const QRect &Rect, QStyle::State State) const
 {
     const MatrixGrid &g = grid();
-    const QString text = g.Cells(ACol, ARow);
-    const int object = g.Objects(ACol, ARow);
-    QFont font = SuperGrid1->font();
-    canvas.setFont(font);
-    canvas.setPen(Qt::black);
-    const QFontMetrics metrics(font);
-
-    if (ACol == 0 && ARow == 0) {
-        canvas.fillRect(Rect, cornerColor());
-        canvas.setClipRect(Rect);
-        const int x = (SuperGrid1->ColWidths(0) - metrics.horizontalAdvance(text)) / 2;
-        const int y = SuperGrid1->RowHeights(0) / 2;
-        canvas.drawText(Rect.left() + x, Rect.top() + y + metrics.ascent(), text);
-    } else if (ARow == 0) {
-        // Taxon names run upward, struck out when the taxon is not marked for export.
-        font.setFamily(QStringLiteral("Tahoma"));
-        font.setStrikeOut(object == 0);
-        canvas.fillRect(Rect, SuperGrid1->palette().color(QPalette::Button));
-        canvas.setFont(font);
-        const QFontMetrics turned(font);
-        canvas.translate(Rect.left() + 1, Rect.bottom() + 1 - turned.horizontalAdvance(u'h'));
-        canvas.rotate(-90);
-        canvas.drawText(0, turned.ascent(), text);
-    } else if (ACol == 0) {
-        canvas.fillRect(Rect, questionColor(ARow));
-        font.setStrikeOut(object == 0);
-        canvas.setFont(font);
-        canvas.setClipRect(Rect);
-        canvas.drawText(Rect.left() + 1, Rect.top() + 3 + metrics.ascent(), text);
-    } else {
+    if (ACol >= 1 && ARow >= 1) {
+        // Data cells, most of every repaint. The painter already has the grid's font.
         canvas.fillRect(Rect, dataCellColor(ACol, ARow));
-        canvas.drawText(Rect.left() + 2, Rect.top() + (Rect.height() - metrics.height()) / 2 + metrics.ascent(), text);
+        canvas.setPen(Qt::black);
+        const QPoint at(Rect.left() + 2, Rect.top() + (Rect.height() - m_lineHeight) / 2);
+        const std::uint8_t code = g.cellCode(ACol, ARow);
+        if (code != 0 && code < CellStore::kSideTable) {
+            QStaticText &glyph = m_glyphs[code];
+            if (glyph.text().isEmpty()) {
+                glyph.setText(QString(QChar(code)));
+                glyph.setTextFormat(Qt::PlainText);
+                glyph.prepare(QTransform(), m_font);
+            }
+            canvas.drawStaticText(at, glyph);
+        } else if (code != 0) {
+            canvas.drawText(at.x(), at.y() + m_ascent, g.cell(ACol, ARow));
+        }
         if (State & QStyle::State_Selected) {
             // A range selection shows as a frame; the cell keeps its colour.
             canvas.setPen(SuperGrid1->palette().color(QPalette::Highlight));
             canvas.drawRect(Rect.adjusted(0, 0, -1, -1));
         }
+        return;
+    }
+
+    const QString text = g.Cells(ACol, ARow);
+    const int object = g.Objects(ACol, ARow);
+    canvas.setPen(Qt::black);
+    if (ACol == 0 && ARow == 0) {
+        canvas.setFont(m_font);
+        canvas.fillRect(Rect, cornerColor());
+        canvas.setClipRect(Rect);
+        const int x = (SuperGrid1->ColWidths(0) - QFontMetrics(m_font).horizontalAdvance(text)) / 2;
+        const int y = SuperGrid1->RowHeights(0) / 2;
+        canvas.drawText(Rect.left() + x, Rect.top() + y + m_ascent, text);
+    } else if (ARow == 0) {
+        // Taxon names run upward, struck out when the taxon is not marked for export.
+        canvas.setFont(object == 0 ? m_turnedStruckFont : m_turnedFont);
+        canvas.fillRect(Rect, SuperGrid1->palette().color(QPalette::Button));
+        canvas.translate(Rect.left() + 1, Rect.bottom() + 1 - m_turnedHWidth);
+        canvas.rotate(-90);
+        canvas.drawText(0, m_turnedAscent, text);
+    } else {
+        canvas.setFont(object == 0 ? m_struckFont : m_font);
+        canvas.fillRect(Rect, questionColor(ARow));
+        canvas.setClipRect(Rect);
+        canvas.drawText(Rect.left() + 1, Rect.top() + 3 + m_ascent, text);
     }
 }
 

@@ -6,9 +6,12 @@
 #include "editor/matrix/matrixmodel.h"
 #include "editor/questions/treerows.h"
 
+#include <QFont>
+#include <QStaticText>
 #include <QStyle>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QAction;
@@ -94,11 +97,18 @@ protected:
 
 private:
     void buildPopupMenu();
+    void prepareFonts();
     CellEdits fill(int col, int row, bool alongColumn, const QString &value);
 
     PageContext &m_context;
     MatrixModel *m_model = nullptr;
     QString m_statusText;
+
+    // Painting a screenful of cells must stay well within a frame: the fonts and their
+    // measures are made once, and each one-character value is laid out once.
+    QFont m_font, m_struckFont, m_turnedFont, m_turnedStruckFont;
+    int m_ascent = 0, m_lineHeight = 0, m_turnedAscent = 0, m_turnedHWidth = 0;
+    mutable std::array<QStaticText, 128> m_glyphs;
 };
 
 } // namespace editor

@@ -5,14 +5,17 @@
 #include "editor/matrix/matrixgridview.h"
 #include "editor/matrix/matrixpage.h"
 #include "editor/shell/utree_progressbar.h"
+#include "identify/screen/graphichintwindow.h"
 #include "tests/editor/matrixkey.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -283,6 +286,14 @@ void TestMatrixPage::keysGoToTheCurrentCell()
     QCOMPARE(QApplication::focusWidget(), p.editor());
     QTest::keyClick(QApplication::focusWidget(), 'a');
     QCOMPARE(p.cell(3, 5), QStringLiteral("a"));
+    // Shortcuts with Ctrl reach the window's actions (undo, paste), not the cell.
+    QAction undo(&p.w());
+    undo.setShortcut(QKeySequence::Undo);
+    p.w().addAction(&undo);
+    QSignalSpy undone(&undo, &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undone.count(), 1);
+    QCOMPARE(p.cell(3, 5), QStringLiteral("a"));
     // Away to a button and back: the cell's editor has the keys again.
     p.page().btnLoadMatrixFromDB->setFocus();
     QVERIFY(p.editor());
@@ -428,6 +439,17 @@ void TestMatrixPage::statusTextAndLetterHint()
     QCOMPARE(p.page().statusText(), QStringLiteral("Acer campestre"));
     QCOMPARE(p.w().StatusPanel0->text(), QStringLiteral("Acer campestre"));
     QCOMPARE(p.grid().toolTip(), QStringLiteral("b:    karéjos /    makk / "));
+    // The program's hint window shows it when the pointer rests over the grid.
+    {
+        QWidget *w = nullptr;
+        const QPoint at = p.inCell(1, 3, &w);
+        QHelpEvent rest(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QCoreApplication::sendEvent(w, &rest);
+        identify::TGraphicHintWindow *hint = identify::graphicHintWindow();
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->caption(), QStringLiteral("b:    karéjos /    makk / "));
+        identify::cancelGraphicHint();
+    }
     p.hover(1, 6); // "B": letters count by case
     QCOMPARE(p.grid().toolTip(), QStringLiteral("B:    Kéreg / "));
     p.hover(0, 5); // the heading column: no taxon, the hint stays
