@@ -9,6 +9,10 @@
 #include "db/utree_dm.h"
 #include "tools/bench_taxa.h"
 
+#if __has_include("tools/bench_matrix.h")
+#include "tools/bench_matrix.h"
+#define HAVE_BENCH_MATRIX 1
+#endif
 #if __has_include("tools/bench_identify.h")
 #include "tools/bench_identify.h"
 #define HAVE_BENCH_IDENTIFY 1
@@ -118,6 +122,9 @@ int main(int argc, char **argv)
         benchQuestions(std::cout);
         benchWorkbook(std::cout);
         benchTaxa(std::cout);
+#ifdef HAVE_BENCH_MATRIX
+        benchMatrix(std::cout);
+#endif
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;

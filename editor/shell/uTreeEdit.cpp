@@ -229,6 +229,8 @@ void TMainForm::buildStatusBar()
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1);
     setStatusBar(StatusBar1);
+    // The matrix grid shows the taxon under the pointer in the first panel.
+    connect(TabSheet2, &MatrixPage::statusTextChanged, StatusPanel0, &QLabel::setText);
 }
 
 void TMainForm::FormCreate(const QString &userConfigFolder)
