@@ -202,6 +202,8 @@ void TMainForm::buildPages()
     TabSheet2 = new MatrixPage(*m_context);
     TabSheet3 = new KeyTestPage(*m_context);
     connect(TabSheet3, &KeyTestPage::aboutRequested, this, &TMainForm::btnTestAboutClick);
+    // The grid's rows follow the question tree as the question page holds it.
+    TabSheet2->treeRowsSource = [this] { return TabSheet1->rows(); };
     {
         PageSwitchBlock block(m_pageSwitchBlocked);
         PageControl1->addTab(TabSheet1, QStringLiteral("Kérdések szerkesztése"));
