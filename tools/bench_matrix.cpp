@@ -67,11 +67,57 @@ std::ostream &ratio(std::ostream &out, double v)
     return out;
 }
 
-double threadCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double threadCpuMs()
+{
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Wall time and processor time (all threads of the process, the embedded engine's too) of
+// a piece of work. On a busy machine the wall time also counts the waits for a processor.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing timed(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    timer.start();
+    work();
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e6, cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The work and its floor in turns, so that both meet the same load of the machine.
+struct Compared {
+    Timing work, floor;
+};
+
+Compared compare(int runs, const std::function<void()> &work, const std::function<void()> &floor)
+{
+    std::vector<double> ww, wc, fw, fc;
+    for (int i = 0; i < runs; ++i) {
+        const Timing f = timed(floor);
+        const Timing w = timed(work);
+        fw.push_back(f.wall);
+        fc.push_back(f.cpu);
+        ww.push_back(w.wall);
+        wc.push_back(w.cpu);
+    }
+    return {{median(ww), median(wc)}, {median(fw), median(fc)}};
 }
 
 // Resident memory of the process in bytes.
@@ -158,21 +204,28 @@ void benchLoadAndSave(std::ostream &out)
     MatrixModel model;
     sink = sink + bareRead(db, ro, valuesSql, 0, true); // warm the page cache
     loadGrid(model, db, ro, taxa);
-    const double loadFloor = medianMs(5, [&] { sink = sink + bareRead(db, ro, valuesSql, 0, true); });
-    const double load = medianMs(5, [&] { loadGrid(model, db, ro, taxa); });
+    const Compared load = compare(
+        5, [&] { loadGrid(model, db, ro, taxa); }, [&] { sink = sink + bareRead(db, ro, valuesSql, 0, true); });
     const MatrixGrid &g = model.grid();
     out << "matrix load " << kTaxa << 'x' << kAnswers << ": ";
-    ms(out, load) << " ms, floor ";
-    ms(out, loadFloor) << " ms, ratio ";
-    ratio(out, load / loadFloor) << "  (" << g.dataCols() << " taxa x " << g.dataRows() << " rows)\n" << std::flush;
+    ms(out, load.work.wall) << " ms, floor ";
+    ms(out, load.floor.wall) << " ms, ratio ";
+    ratio(out, load.work.wall / load.floor.wall) << "  (processor ";
+    ms(out, load.work.cpu) << " ms, floor ";
+    ms(out, load.floor.cpu) << " ms, ratio ";
+    ratio(out, load.work.cpu / load.floor.cpu) << "; " << g.dataCols() << " taxa x " << g.dataRows() << " rows)\n" << std::flush;
 
     int statements = -1;
-    const double saveFloor = medianMs(5, [&] { sink = sink + bareRead(db, ro, snapshotSql, 2, false); });
-    const double save0 = medianMs(5, [&] { statements = saveMatrix(g, db, ro, rw).statements(); });
+    const Compared save = compare(
+        5, [&] { statements = saveMatrix(g, db, ro, rw).statements(); },
+        [&] { sink = sink + bareRead(db, ro, snapshotSql, 2, false); });
     out << "matrix save " << kTaxa << 'x' << kAnswers << ", 0 changed: ";
-    ms(out, save0) << " ms, " << statements << " statements, floor ";
-    ms(out, saveFloor) << " ms, ratio ";
-    ratio(out, save0 / saveFloor) << '\n' << std::flush;
+    ms(out, save.work.wall) << " ms, " << statements << " statements, floor ";
+    ms(out, save.floor.wall) << " ms, ratio ";
+    ratio(out, save.work.wall / save.floor.wall) << "  (processor ";
+    ms(out, save.work.cpu) << " ms, floor ";
+    ms(out, save.floor.cpu) << " ms, ratio ";
+    ratio(out, save.work.cpu / save.floor.cpu) << ")\n" << std::flush;
 
     // Different cells each run, each given a value it does not hold.
     std::vector<int> answerRows;
@@ -182,7 +235,8 @@ void benchLoadAndSave(std::ostream &out)
     std::mt19937 random(7);
     bool allCounted = true;
     int changedStatements = 0;
-    const double save1000 = medianMs(5, [&] {
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < 5; ++run) {
         CellEdits edits;
         std::vector<bool> taken(static_cast<size_t>(g.dataCols()) * answerRows.size(), false);
         while (static_cast<int>(edits.size()) < kChanged) {
@@ -196,11 +250,15 @@ void benchLoadAndSave(std::ostream &out)
             edits.push_back({c, r, g.cell(c, r) == QStringLiteral("*") ? QStringLiteral("+") : QStringLiteral("*")});
         }
         model.setCells(edits);
-        changedStatements = saveMatrix(g, db, ro, rw).statements();
+        const Timing t = timed([&] { changedStatements = saveMatrix(g, db, ro, rw).statements(); });
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
         allCounted = allCounted && changedStatements == kChanged;
-    });
+    }
     out << "matrix save " << kTaxa << 'x' << kAnswers << ", " << kChanged << " changed: ";
-    ms(out, save1000) << " ms, " << changedStatements << " statements" << (allCounted ? "" : " (NOT every run!)") << '\n';
+    ms(out, median(wall)) << " ms, " << changedStatements << " statements" << (allCounted ? "" : " (NOT every run!)")
+                          << "  (processor ";
+    ms(out, median(cpu)) << " ms)\n";
 
     // What was saved is what a fresh load reads.
     MatrixModel again;

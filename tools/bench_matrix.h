@@ -3,7 +3,7 @@
 // none and with 1000 changed cells, each against a bare read of the same rows through the
 // same cursor in the same run; the memory a 2500 x 8000 grid holds; one full repaint of
 // that grid scrolled to the middle. Prints one line each:
-//   matrix load 2000x2000: 3100 ms, floor 2900 ms, ratio 1.07
+//   matrix load 2000x2000: 3100 ms, floor 2900 ms, ratio 1.07  (processor …, floor …, ratio …)
 //   matrix save 2000x2000, 0 changed: 2100 ms, 0 statements, floor 2000 ms, ratio 1.05
 //   matrix save 2000x2000, 1000 changed: 2200 ms, 1000 statements
 //   matrix memory 2500x8000: 1.00 bytes/cell

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
@@ -134,7 +135,8 @@ void MatrixPage::hideEvent(QHideEvent *event)
     // The cell editor keeps the focus until the page goes. Hidden with it, Qt would hand
     // the focus on along the tab chain, round to the group selector, whose guard would then
     // ask about a group switch nobody asked for.
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+    // (A minimised window keeps its focus: its hide comes from the window system.)
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus) && !event->spontaneous())
         focus->clearFocus();
     QWidget::hideEvent(event);
 }
