@@ -16,6 +16,11 @@ QString GroupStore::selectSql(GroupPart part, const QString &columns, const QStr
     return text;
 }
 
+QString GroupStore::returningKey(GroupPart part)
+{
+    return QStringLiteral(" returning ") + QString::fromLatin1(groupTable(part).keyColumn);
+}
+
 qint64 GroupStore::count(GroupPart part, qint64 groupId) const
 {
     fb::Query q(m_db, m_tra);

@@ -14,16 +14,17 @@ namespace db {
 struct GroupTable {
     const char *table;
     const char *groupColumn;
+    const char *keyColumn; // filled by the table's trigger from its generator
 };
 
 // Every table with rows of a group, rows that refer to others first: deleting in this
 // order never leaves a row pointing at a deleted one.
 inline constexpr std::array<GroupTable, 5> kGroupTables{{
-    {"ATTRS", "A_TAXGRP_ID"},
-    {"PHOTOS", "PHOTO_TAXGRP_ID"},
-    {"QUESTIONS", "Q_TAXGRP_ID"},
-    {"TAXONNAMES", "TAXNAME_TAXGRP"},
-    {"TAX_GROUP", "TAXGRP_ID"},
+    {"ATTRS", "A_TAXGRP_ID", "ATTR_ID"},
+    {"PHOTOS", "PHOTO_TAXGRP_ID", "PHOTO_ID"},
+    {"QUESTIONS", "Q_TAXGRP_ID", "Q_ID"},
+    {"TAXONNAMES", "TAXNAME_TAXGRP", "TAXNAME_ID"},
+    {"TAX_GROUP", "TAXGRP_ID", "TAXGRP_ID"},
 }};
 
 enum class GroupPart { Attrs = 0, Photos = 1, Questions = 2, Taxa = 3, Group = 4 };
@@ -38,6 +39,9 @@ public:
     static QString condition(GroupPart part);
     // "select <columns> from <table> where <column>=:grp[ order by <order>]".
     static QString selectSql(GroupPart part, const QString &columns, const QString &orderBy = {});
+    // " returning <key>": appended to an insert into the part's table, it hands back the id
+    // the trigger gave the new row, whoever else is inserting into the file at the time.
+    static QString returningKey(GroupPart part);
 
     // Number of rows of the group in that table.
     qint64 count(GroupPart part, qint64 groupId) const;

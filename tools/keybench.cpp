@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "db/sqlhelpers.h"
 #include "tools/bench_questions.h"
+#include "tools/bench_copy.h"
 #include "tools/synthkey.h"
 #include "db/utree_dm.h"
 #include "tools/bench_taxa.h"
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
     try {
         benchLoad(2000, 1000);
         benchLoad(20000, 50);
+        benchCopy();
 #ifdef HAVE_BENCH_IDENTIFY
         benchIdentify(std::cout);
 #endif

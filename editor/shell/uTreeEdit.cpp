@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "editor/shell/editorglyphs.h"
 #include "editor/shell/editoroperations.h"
+#include "editor/shell/copyprogresswindow.h"
 #include "identify/screen/graphichintwindow.h"
 #include "editor/shell/groupcombo.h"
 #include "editor/shell/pagecontext.h"
@@ -434,7 +435,8 @@ void TMainForm::btnToolsClick()
 
 void TMainForm::ExportToNewDB()
 {
-    // The group copy is not part of the program yet.
+    CopyProgressWindow progress(*ProgressForm);
+    exports::ExportToNewDB(*m_dm, m_context->groupId(), SelectedGroupName(), dialogs(), progress);
 }
 
 void TMainForm::ExportToMysql()

@@ -433,6 +433,9 @@ void TestShellRules::toolsButtonsRunTheExports()
              QString("A kijelölt csoport adatait egy másik, akár újonnan létrehozandó adatbázisba lehet exportálni. \n"
                      "Később ez az adatbázis pl. átadható további feltöltésre."));
     QCOMPARE(tools->property("helpContext").toInt(), 80);
+    // The group copy asks for its target file first; cancelling it ends the copy there.
+    ScriptedDialogs dialogs;
+    dialogs.answerSaveFile(QString());
     QTimer::singleShot(0, tools, [&] {
         QTest::mouseClick(tools->btnExpDB, Qt::LeftButton);
         QTest::mouseClick(tools->btn_expsql, Qt::LeftButton);
@@ -440,6 +443,7 @@ void TestShellRules::toolsButtonsRunTheExports()
     });
     QTest::mouseClick(w.btnTools, Qt::LeftButton);
     QCOMPARE(exports, QStringList({"ExportToNewDB", "ExportToMysql"}));
+    QCOMPARE(dialogs.texts(), QStringList({"Válassza ki a mentendő file-t!"}));
 }
 
 void TestShellRules::groupDialogExit_data()
