@@ -1,5 +1,6 @@
 #include "db/config.h"
 
+#include "db/firebird.h"
 #include "db/latin2.h"
 
 #include <QDir>
@@ -238,6 +239,21 @@ QString prepareUserConfig(const QString &userFolder, const QString &fileName)
     return path;
 }
 
+ServerLogin readServerLogin(const QString &programFolder, const QString &configPath, const QString &iniName)
+{
+    ServerLogin login;
+    for (const QString &path : {configPath, programFolder + iniName}) {
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            continue;
+        const IniFile ini(path);
+        if (login.user.isEmpty())
+            login.user = ini.value(QStringLiteral("Main"), QStringLiteral("User")).trimmed();
+        if (login.password.isEmpty())
+            login.password = ini.value(QStringLiteral("Main"), QStringLiteral("Password")).trimmed();
+    }
+    return login;
+}
+
 bool readPU(const QString &value)
 {
     bool ok = false;
@@ -249,6 +265,13 @@ namespace {
 bool exists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+// A database path that may be used: a local file that exists, or a path on a server, which
+// only the server can check (and does, when it is opened).
+bool usable(const QString &db)
+{
+    return fb::isServerPath(db) || exists(db);
 }
 
 // "no" stands for "no entry": it is never a file name, else a start without any
@@ -277,7 +300,7 @@ Resolution resolveEditor(const QString &programFolder, const QString &configPath
         if (exists(shipped)) {
             r.pu = readPU(readIni(shipped, QStringLiteral("PU"), {}));
             db = readIni(shipped, QStringLiteral("DB"), QStringLiteral("no"));
-            if (!exists(db))
+            if (!usable(db))
                 db.clear();
             setPath(r, db);
         }
@@ -303,7 +326,7 @@ Resolution resolveFinder(const QString &programFolder, const QString &configPath
         const QString shipped = programFolder + QString::fromLatin1(kFinderIni);
         if (exists(shipped)) {
             db = readIni(shipped, QStringLiteral("DB"), QStringLiteral("no"));
-            if (!exists(db))
+            if (!usable(db))
                 db.clear();
             setPath(r, db);
             if (userFile && !db.isEmpty())

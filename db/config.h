@@ -79,6 +79,16 @@ struct Resolution {
     bool pu = false;      // editor: extended web export
 };
 
+// The login for database paths on a server ("host:/path"): keys "User" and "Password" of
+// section "Main", from the per-user file, else from the file in the program folder. Empty
+// when neither names one; the standard login then applies. Local files always use the
+// standard login.
+struct ServerLogin {
+    QString user;
+    QString password;
+};
+ServerLogin readServerLogin(const QString &programFolder, const QString &configPath, const QString &iniName);
+
 // "PU": an integer, non-zero means on; anything else is off.
 bool readPU(const QString &value);
 

@@ -81,13 +81,24 @@ QString formatStatus(const IStatus *status)
     return text.isEmpty() ? QStringLiteral("Ismeretlen adatbázis-hiba") : text;
 }
 
+std::vector<long> errorCodes(const IStatus *status)
+{
+    std::vector<long> codes;
+    // The vector is a list of (kind, value) pairs ending with isc_arg_end; the kinds that
+    // carry a code are isc_arg_gds; strings and numbers fill in the message.
+    for (const intptr_t *v = const_cast<IStatus *>(status)->getErrors(); v && *v != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds)
+            codes.push_back(static_cast<long>(v[1]));
+    return codes;
+}
+
 template <typename F>
 auto guard(F &&f) -> decltype(f())
 {
     try {
         return f();
     } catch (const FbException &e) {
-        throw Error(formatStatus(e.getStatus()));
+        throw Error(formatStatus(e.getStatus()), errorCodes(e.getStatus()));
     }
 }
 
@@ -116,6 +127,11 @@ struct ParamName {
 const ParamName kDpbNames[] = {
     {"user_name", isc_dpb_user_name}, {"user", isc_dpb_user_name},         {"password", isc_dpb_password},
     {"lc_ctype", isc_dpb_lc_ctype},   {"sql_role_name", isc_dpb_sql_role_name},
+};
+
+// Connection parameter texts whose value is a whole number.
+const ParamName kDpbIntNames[] = {
+    {"connect_timeout", isc_dpb_connect_timeout}, // seconds
 };
 
 // Transaction parameter texts; none takes a value.
@@ -148,20 +164,32 @@ std::vector<unsigned char> buildDpb(const QStringList &params, const std::vector
                                     const std::vector<std::pair<unsigned char, int>> &extraInts = {})
 {
     std::vector<std::pair<unsigned char, QByteArray>> items;
+    std::vector<std::pair<unsigned char, int>> ints;
     for (const QString &p : params) {
         const int eq = p.indexOf(u'=');
-        const ParamName *n = findName(kDpbNames, (eq < 0 ? p : p.left(eq)).trimmed().toLower());
+        const QString key = (eq < 0 ? p : p.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : p.mid(eq + 1).trimmed();
+        if (const ParamName *n = findName(kDpbIntNames, key)) {
+            bool ok = false;
+            const int v = value.toInt(&ok);
+            if (!ok || v < 0)
+                throw Error(QStringLiteral("Hibás kapcsolódási paraméter: %1").arg(p));
+            ints.emplace_back(n->tag, v);
+            continue;
+        }
+        const ParamName *n = findName(kDpbNames, key);
         if (!n)
             throw Error(QStringLiteral("Ismeretlen kapcsolódási paraméter: %1").arg(p));
-        items.emplace_back(n->tag, latin2::fromUnicode(eq < 0 ? QString() : p.mid(eq + 1).trimmed()));
+        items.emplace_back(n->tag, latin2::fromUnicode(value));
     }
     items.insert(items.end(), extraStrings.begin(), extraStrings.end());
+    ints.insert(ints.end(), extraInts.begin(), extraInts.end());
     return guard([&] {
         Status st;
         Handle<IXpbBuilder> b(util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
         for (const auto &[tag, value] : items)
             b->insertString(&st, tag, value.constData());
-        for (const auto &[tag, value] : extraInts)
+        for (const auto &[tag, value] : ints)
             b->insertInt(&st, tag, value);
         return bufferOf(b.get(), &st);
     });
@@ -329,11 +357,77 @@ void detach(Handle<IAttachment> &att)
 }
 } // namespace
 
+bool Error::has(long code) const
+{
+    return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end();
+}
+
+namespace {
+// The part before the colon that makes a name a server name, or -1.
+qsizetype serverColon(const QString &name)
+{
+    qsizetype from = 0;
+    if (name.startsWith(u'[')) { // IPv6 address in brackets
+        from = name.indexOf(u']');
+        if (from < 0)
+            return -1;
+    }
+    const qsizetype colon = name.indexOf(u':', from);
+    // Firebird reads every name with a colon after its first character as host:path; a
+    // drive letter is the one exception kept here, for files named the Windows way.
+    if (colon <= 1 || colon == name.size() - 1)
+        return -1;
+    return colon;
+}
+
+bool hasProtocol(const QString &name)
+{
+    for (const char *p : {"inet://", "inet4://", "inet6://"})
+        if (name.startsWith(QLatin1String(p), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+} // namespace
+
+bool isServerPath(const QString &name)
+{
+    const QString n = name.trimmed();
+    return hasProtocol(n) || serverColon(n) > 0;
+}
+
+QString serverOf(const QString &name)
+{
+    const QString n = name.trimmed();
+    if (hasProtocol(n)) {
+        const QString rest = n.mid(n.indexOf(QStringLiteral("://")) + 3);
+        return rest.left(rest.indexOf(u'/'));
+    }
+    const qsizetype colon = serverColon(n);
+    return colon > 0 ? n.left(colon) : QString();
+}
+
 void Database::open()
 {
     if (m_att)
         return;
-    m_att = attach(databaseName, buildDpb(params));
+    const bool server = isServerPath(databaseName);
+    try {
+        m_att = attach(databaseName, buildDpb(server && !serverParams.isEmpty() ? serverParams : params));
+    } catch (const Error &e) {
+        if (!server)
+            throw;
+        // Firebird's own text alone does not say which server was meant, nor, for a refused
+        // login, that the fault is in the configuration file's User and Password.
+        const QString host = serverOf(databaseName);
+        QString sentence;
+        if (e.has(isc_login))
+            sentence = QStringLiteral("A(z) %1 adatbázis-kiszolgáló nem fogadta el a felhasználónevet vagy a jelszót.").arg(host);
+        else if (e.has(isc_network_error) || e.has(isc_net_connect_err) || e.has(isc_net_connect_listen_err))
+            sentence = QStringLiteral("A(z) %1 adatbázis-kiszolgáló nem érhető el.").arg(host);
+        else
+            sentence = QStringLiteral("A(z) %1 adatbázis-kiszolgálón nem nyitható meg az adatbázis.").arg(host);
+        throw Error(sentence + u'\n' + e.text(), e.codes());
+    }
     takeOverTerminationSignals();
 }
 

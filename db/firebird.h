@@ -32,9 +32,24 @@ namespace fb {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit Error(const QString &message, std::vector<long> codes = {})
+        : std::runtime_error(message.toStdString()), m_codes(std::move(codes)) {}
     QString text() const { return QString::fromStdString(what()); }
+    // Firebird's error codes of the failure (isc_...), outermost first; empty for the
+    // wrapper's own errors.
+    const std::vector<long> &codes() const { return m_codes; }
+    bool has(long code) const;
+
+private:
+    std::vector<long> m_codes;
 };
+
+// A database name that Firebird sends to a server rather than opening as a local file:
+// "host:/path/key.fdb", "host/port:/path/key.fdb", "[ipv6]:/path", "inet://host/path".
+// A one-letter name before the colon is a drive letter ("C:\keys\key.fdb"), not a host.
+bool isServerPath(const QString &name);
+// The server part of such a name ("host" or "host/port"); "" for a local file.
+QString serverOf(const QString &name);
 
 class Transaction;
 class Query;
@@ -93,6 +108,9 @@ public:
     Database &operator=(const Database &) = delete;
 
     QStringList params;
+    // Used instead of params when databaseName names a server (isServerPath); empty means
+    // params serve there too.
+    QStringList serverParams;
     QString databaseName;
     bool loginPrompt = false; // kept for symmetry with the stored settings; never prompts
 

@@ -7,6 +7,17 @@ QStringList connectionParams()
     return {QStringLiteral("user_name=sysdba"), QStringLiteral("password=quillbend"), QStringLiteral("lc_ctype=ISO8859_2")};
 }
 
+QStringList serverConnectionParams(const config::ServerLogin &login)
+{
+    QStringList params = connectionParams();
+    if (!login.user.isEmpty())
+        params[0] = QStringLiteral("user_name=") + login.user;
+    if (!login.password.isEmpty())
+        params[1] = QStringLiteral("password=") + login.password;
+    params << QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutSeconds);
+    return params;
+}
+
 QStringList readOnlyParams()
 {
     return {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait"), QStringLiteral("read")};
@@ -59,6 +70,10 @@ void TDM::DataModuleCreate(const QString &programFolder, const QString &configPa
 {
     const config::Resolution r = config::resolveEditor(programFolder, configPath);
     PU = r.pu;
+    const QStringList server =
+        serverConnectionParams(config::readServerLogin(programFolder, configPath, QString::fromLatin1(config::kEditorIni)));
+    DB_Zuderirav.serverParams = server;
+    NewDB.serverParams = server;
     if (r.pathSet)
         DB_Zuderirav.databaseName = r.dbPath;
     try {

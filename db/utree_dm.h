@@ -57,5 +57,10 @@ public:
 
 // Connection and transaction parameter texts shared by both programs.
 QStringList connectionParams();
+// The same for a database on a server: the configured login in place of the standard one
+// (each part the standard one when not configured), and a connect timeout, so that a
+// server that does not answer cannot hold the window for good.
+QStringList serverConnectionParams(const config::ServerLogin &login);
+inline constexpr int kServerConnectTimeoutSeconds = 10;
 QStringList readOnlyParams();
 QStringList readWriteParams();

@@ -179,6 +179,8 @@ void TMainForm::FormCreate(const QString &userFolder)
     ConfigFile = config::prepareUserConfig(userFolder, QString::fromLatin1(config::kFinderIni));
 
     const config::Resolution found = config::resolveFinder(ProgramFolder, ConfigFile);
+    DB_Zuderirav.serverParams =
+        serverConnectionParams(config::readServerLogin(ProgramFolder, ConfigFile, QString::fromLatin1(config::kFinderIni)));
     if (found.pathSet)
         DB_Zuderirav.databaseName = found.dbPath;
     try {

@@ -26,6 +26,7 @@ TPreferencesForm::TPreferencesForm(const fb::Database &mainConnection, QString p
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(418, 119);
     IBDatabase1.params = connectionParams();
+    IBDatabase1.serverParams = m_main.serverParams;
 
     Label1 = new QLabel(QStringLiteral("Adatbázis kiválasztása"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -106,7 +107,8 @@ bool TPreferencesForm::IsGoodDatabase(const QString &instr)
 {
     if (m_main.isOpen() && instr == m_main.databaseName)
         return true;
-    if (!QFileInfo(instr).isFile())
+    // A path on a server is no local file: only opening it tells whether it is good.
+    if (!fb::isServerPath(instr) && !QFileInfo(instr).isFile())
         return false;
     try {
         IBDatabase1.databaseName = instr;

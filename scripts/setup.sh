@@ -10,6 +10,7 @@ packages=(
   libqt6sql6-sqlite
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   firebird3.0-doc firebird3.0-examples
+  firebird3.0-server
   libjpeg62-turbo-dev
   libxlsxwriter-dev
   libquazip1-qt6-dev
@@ -30,3 +31,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq "${missing[@]}"
 fi
+# firebird3.0-server also installs a system service on port 3050. The tests never use it:
+# they start their own server on a free loopback port with its own configuration, lock
+# folder and users, so the service may run or not.

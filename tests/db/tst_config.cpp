@@ -1,5 +1,7 @@
 // Where both programs learn their database file, as one table of folder set-ups.
 #include "db/config.h"
+#include "db/firebird.h"
+#include "db/utree_dm.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,10 @@ private slots:
     void refusedEntries();
     void specialPaths_data();
     void specialPaths();
+    void serverPaths_data();
+    void serverPaths();
+    void serverLogin_data();
+    void serverLogin();
 };
 
 namespace {
@@ -106,6 +112,8 @@ void TestConfig::resolution_data()
     QTest::newRow("editor: per-user \"no\" consults the shipped ini") << "editor" << "no" << "E" << none << "E" << "E";
     QTest::newRow("editor: no per-user file, shipped ini not consulted") << "editor" << "<nofile>" << "E" << none << "<unset>" << "<nofile>";
     QTest::newRow("editor: nothing anywhere") << "editor" << "<none>" << "<nofile>" << QStringList{"a.fdb"} << "<unset>" << "no"; // "no" is remembered: it reads like a missing key
+    QTest::newRow("editor: shipped ini names a server path") << "editor" << "<none>" << "kulcsszerver:/srv/kulcs.fdb" << none << "kulcsszerver:/srv/kulcs.fdb" << "kulcsszerver:/srv/kulcs.fdb";
+    QTest::newRow("editor: server path with a port") << "editor" << "<none>" << "10.0.0.5/3051:/srv/kulcs.fdb" << none << "10.0.0.5/3051:/srv/kulcs.fdb" << "10.0.0.5/3051:/srv/kulcs.fdb";
     QTest::newRow("editor: blank per-user path") << "editor" << "  " << "E" << none << "<unset>" << "  ";
     // Finder
     QTest::newRow("finder: first start with one .fdb") << "finder" << "<none>" << "<nofile>" << QStringList{"kulcs.fdb"} << "P/kulcs.fdb" << "P/kulcs.fdb";
@@ -115,6 +123,7 @@ void TestConfig::resolution_data()
     QTest::newRow("finder: shipped ini naming a missing file, no search") << "finder" << "<none>" << "/nincs.fdb" << QStringList{"kulcs.fdb"} << "<unset>" << "<none>";
     QTest::newRow("finder: shipped ini without DB, no search") << "finder" << "<none>" << "<none>" << QStringList{"kulcs.fdb"} << "<unset>" << "<none>";
     QTest::newRow("finder: shipped ini names an existing file") << "finder" << "<none>" << "E" << QStringList{"kulcs.fdb"} << "E" << "E";
+    QTest::newRow("finder: shipped ini names a server path, no search") << "finder" << "<none>" << "kulcsszerver:/srv/kulcs.fdb" << QStringList{"kulcs.fdb"} << "kulcsszerver:/srv/kulcs.fdb" << "kulcsszerver:/srv/kulcs.fdb";
     QTest::newRow("finder: no .fdb anywhere") << "finder" << "<none>" << "<nofile>" << none << "<unset>" << "<none>";
     QTest::newRow("finder: no per-user file, found file not used") << "finder" << "<nofile>" << "<nofile>" << QStringList{"kulcs.fdb"} << "<unset>" << "<nofile>";
 }
@@ -338,6 +347,83 @@ void TestConfig::specialPaths()
     r = resolve();
     QVERIFY(r.pathSet);
     QCOMPARE(r.dbPath, db);
+}
+
+void TestConfig::serverPaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("server"); // "" for a local file
+    QTest::newRow("host and path") << "kulcsszerver:/srv/kulcs.fdb" << "kulcsszerver";
+    QTest::newRow("host, port and path") << "kulcsszerver/3051:/srv/kulcs.fdb" << "kulcsszerver/3051";
+    QTest::newRow("address") << "127.0.0.1:/srv/kulcs.fdb" << "127.0.0.1";
+    QTest::newRow("IPv6 address") << "[::1]:/srv/kulcs.fdb" << "[::1]";
+    QTest::newRow("alias on a server") << "kulcsszerver:fak" << "kulcsszerver";
+    QTest::newRow("protocol form") << "inet://kulcsszerver/srv/kulcs.fdb" << "kulcsszerver";
+    QTest::newRow("absolute local file") << "/home/anna/kulcs.fdb" << "";
+    QTest::newRow("relative local file") << "kulcsok/kulcs.fdb" << "";
+    QTest::newRow("drive letter") << "C:\\kulcsok\\kulcs.fdb" << "";
+    QTest::newRow("colon at the end") << "kulcs:" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+// Firebird sends every name with a colon after its first character to a server; the
+// programs must not take such a name for a local file (and refuse it as missing).
+void TestConfig::serverPaths()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, server);
+    QCOMPARE(fb::isServerPath(name), !server.isEmpty());
+    QCOMPARE(fb::serverOf(name), server);
+}
+
+void TestConfig::serverLogin_data()
+{
+    QTest::addColumn<QString>("userFile");    // text of the per-user file, "<nofile>" for none
+    QTest::addColumn<QString>("shippedFile"); // text of the program-folder file
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("params");
+    const QString lc = "lc_ctype=ISO8859_2";
+    const QString timeout = "connect_timeout=10";
+    QTest::newRow("nothing configured: the standard login")
+        << "[Main]\nR=1\n" << "<nofile>" << "" << "" << QStringList{"user_name=sysdba", "password=quillbend", lc, timeout};
+    QTest::newRow("per-user file")
+        << "[Main]\nR=1\nUser=KULCSOLVASO\nPassword=Tit=ok;1\n" << "<nofile>" << "KULCSOLVASO" << "Tit=ok;1"
+        << QStringList{"user_name=KULCSOLVASO", "password=Tit=ok;1", lc, timeout};
+    QTest::newRow("program-folder file when the per-user file names none")
+        << "[Main]\nR=1\n" << "[Main]\nDB=x:/k.fdb\nuser=diak\npassword=jelszo\n" << "diak" << "jelszo"
+        << QStringList{"user_name=diak", "password=jelszo", lc, timeout};
+    QTest::newRow("per-user file wins")
+        << "[Main]\nUser=szerzo\nPassword=a\n" << "[Main]\nUser=diak\nPassword=b\n" << "szerzo" << "a"
+        << QStringList{"user_name=szerzo", "password=a", lc, timeout};
+    QTest::newRow("no per-user file")
+        << "<nofile>" << "[Main]\nUser=diak\nPassword=b\n" << "diak" << "b"
+        << QStringList{"user_name=diak", "password=b", lc, timeout};
+}
+
+void TestConfig::serverLogin()
+{
+    QFETCH(QString, userFile);
+    QFETCH(QString, shippedFile);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QStringList, params);
+    QTemporaryDir dir;
+    const QString prog = dir.path() + "/prog/";
+    QDir().mkpath(prog);
+    QString userPath;
+    if (userFile != "<nofile>") {
+        userPath = dir.filePath("SK_keres.ini");
+        writeAll(userPath, userFile.toUtf8());
+    }
+    if (shippedFile != "<nofile>")
+        writeAll(prog + config::kFinderIni, shippedFile.toUtf8());
+    const config::ServerLogin login = config::readServerLogin(prog, userPath, config::kFinderIni);
+    QCOMPARE(login.user, user);
+    QCOMPARE(login.password, password);
+    QCOMPARE(serverConnectionParams(login), params);
+    // Local files keep the standard login whatever is configured.
+    QCOMPARE(connectionParams(), (QStringList{"user_name=sysdba", "password=quillbend", "lc_ctype=ISO8859_2"}));
 }
 
 QTEST_GUILESS_MAIN(TestConfig)
