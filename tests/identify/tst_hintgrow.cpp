@@ -32,7 +32,7 @@ private slots:
         QTest::addColumn<bool>("wider");
         QTest::newRow("short text keeps 242 x 122") << 3 << false << false;
         QTest::newRow("a paragraph grows downward") << 15 << true << false;
-        QTest::newRow("a long text also grows wider") << 120 << true << true;
+        QTest::newRow("a long text also grows wider") << 80 << true << true;
     }
     void sizes()
     {
