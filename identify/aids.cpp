@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace identify {
@@ -51,16 +52,21 @@ struct Sums {
 
 void addTaxon(std::string_view values, const std::vector<Question> &questions, Sums &sums)
 {
+    // Which options the taxon may have, read once; the inner loops then touch no string.
+    thread_local std::vector<char> may;
     size_t slot = 0;
     for (size_t q = 0; q < questions.size(); ++q) {
         const std::vector<int> &options = questions[q].options;
+        may.resize(options.size());
         int n = 0;
-        for (int a : options)
-            n += mayHave(valueAt(values, a)) ? 1 : 0;
+        for (size_t j = 0; j < options.size(); ++j) {
+            may[j] = mayHave(valueAt(values, options[j])) ? 1 : 0;
+            n += may[j];
+        }
         if (n > 0) {
             const double inv = 1.0 / n;
             for (size_t j = 0; j < options.size(); ++j) {
-                if (mayHave(valueAt(values, options[j]))) {
+                if (may[j]) {
                     sums.p[slot + j] += inv;
                     ++sums.c[slot + j];
                 }
@@ -80,7 +86,11 @@ double gainOf(int listed, const Sums &sums, size_t q, size_t firstSlot, size_t o
     for (size_t j = firstSlot; j < firstSlot + optionCount; ++j)
         if (sums.c[j] > 0)
             expected += sums.p[j] / taking * std::log2(static_cast<double>(sums.c[j]));
-    return std::log2(static_cast<double>(listed)) - expected;
+    // A specimen of a taxon that may have none of the options cannot answer the question:
+    // the answer is expected only for the share of the taxa that take part. Without this
+    // a question that concerns a few listed taxa (the wings of maple fruits) would rank
+    // first, as if every specimen could answer it.
+    return static_cast<double>(taking) / listed * (std::log2(static_cast<double>(listed)) - expected);
 }
 
 constexpr double kNoGain = 1e-9;
@@ -177,15 +187,31 @@ std::vector<Exclusion> exclusions(std::string_view values, std::span<const Chose
 
 int mismatchCount(std::string_view values, std::span<const ChosenAnswer> chosen, int limit)
 {
+    // Per value code: bit 0 excludes state 1, bit 1 excludes state 2, bit 2 is a group mark.
+    // Every chosen answer is looked at, so the loop is kept free of branches on the code.
+    static const auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<size_t>(c)] = isMark(static_cast<char>(c)) ? 4 : 0;
+        t[static_cast<unsigned char>('*')] = 3;
+        t[static_cast<unsigned char>('-')] = 1;
+        t[static_cast<unsigned char>('+')] = 2;
+        return t;
+    }();
     int count = 0;
-    bool markMet = false;
+    unsigned marks = 0;
+    const auto size = static_cast<int>(values.size());
     for (const ChosenAnswer &a : chosen) {
-        const char c = valueAt(values, a.answerNumber);
-        const bool excludes = c == '*' || (c == '+' && a.state == 2) || (c == '-' && a.state == 1);
-        if (excludes && ++count > limit)
-            return count;
-        markMet = markMet || isMark(c);
+        const unsigned char c =
+            a.answerNumber >= 1 && a.answerNumber <= size ? static_cast<unsigned char>(values[static_cast<size_t>(a.answerNumber - 1)])
+                                                          : static_cast<unsigned char>('?');
+        const unsigned bits = table[c];
+        count += static_cast<int>((bits >> (a.state == 2 ? 1 : 0)) & 1U);
+        marks |= bits;
     }
+    if (count > limit)
+        return limit + 1;
+    const bool markMet = (marks & 4U) != 0;
     if (!markMet)
         return count;
     for (size_t first = 0; first < chosen.size(); ++first) {
@@ -205,6 +231,7 @@ int mismatchCount(std::string_view values, std::span<const ChosenAnswer> chosen,
                 offWithMark += chosen[e].state == 2 ? 1 : 0;
             }
         }
+        // The count over the whole string only when every chosen option of the group is off.
         if (offWithMark == withMark && withMark == std::count(values.begin(), values.end(), g) && ++count > limit)
             return count;
     }

@@ -19,7 +19,8 @@ bool mayHave(char value);
 // `values`: the value strings of the listed taxa; `options`: the question's answer numbers.
 // With N the listed taxa and n_t the number of options taxon t may have (taxa with none
 // take no part): P(j) = sum over taxa that may have j of 1/n_t, over the taxa with n_t >= 1;
-// c_j = the taxa that may have j; gain = log2 N - sum_j P(j) log2 c_j.
+// c_j = the taxa that may have j; gain = T/N (log2 N - sum_j P(j) log2 c_j), with T the
+// taxa taking part: a specimen that may have none of the options gives no answer.
 double questionGain(std::span<const std::string_view> values, std::span<const int> options);
 
 struct RankedQuestion {

@@ -43,8 +43,10 @@ void AidsTest::gain_data()
     // Four options, one taxon each: two bits.
     QTest::newRow("one each of four") << QStringList{"+---", "-+--", "--+-", "---+"} << 4 << 2.0;
     // A group mark may be had; "*" may not, so the third taxon takes no part.
-    // c = (2, 1), P = (1.5/2, 0.5/2), N = 3: log2 3 - 0.75.
-    QTest::newRow("marks, * and none") << QStringList{"aa", "+-", "**"} << 2 << std::log2(3.0) - 0.75;
+    // c = (2, 1), P = (1.5/2, 0.5/2), N = 3, T = 2: 2/3 (log2 3 - 0.75).
+    QTest::newRow("marks, * and none") << QStringList{"aa", "+-", "**"} << 2 << 2.0 / 3 * (std::log2(3.0) - 0.75);
+    // Only one of four taxa may have either option: 1/4 (log2 4 - 0) = 0.5.
+    QTest::newRow("one taxon takes part") << QStringList{"+-", "--", "**", "-*"} << 2 << 0.5;
     // Value strings shorter than the options: the missing ones are "?". c = (1, 2),
     // P = (0.5/2, 1.5/2): 1 - 0.75.
     QTest::newRow("short strings") << QStringList{"+", "-"} << 2 << 0.25;

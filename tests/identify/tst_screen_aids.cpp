@@ -217,13 +217,13 @@ private slots:
         QCOMPARE(toggle->text(), QString("Legjobb kérdések"));
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(toggle->isChecked());
-        // Of five taxa: Szél 0.971 bits, Alak and the second Szín log2 5 - log2 3 = 0.737
-        // each (tree order), the first Szín 0.488. The groups hold no options; "Termés van"
-        // is no question.
+        // Of five taxa: Szél 0.971 bits; Alak 4/5 (log2 5 - log2 3) = 0.589 (Tilia may have
+        // neither option); the first Szín 0.488; the second Szín 3/5 (log2 5 - log2 3) = 0.442.
+        // The groups hold no options; "Termés van" is no question.
         QCOMPARE(rank("Szél"), 1);
         QCOMPARE(rank("Alak"), 2);
-        QCOMPARE(rank("Szín", 1), 3);
-        QCOMPARE(rank("Szín", 0), 4);
+        QCOMPARE(rank("Szín", 0), 3);
+        QCOMPARE(rank("Szín", 1), 4);
         QCOMPARE(rank("Levél"), 0);
         QCOMPARE(rank("Termés van"), 0);
         QCOMPARE(rank("kerek"), 0);
