@@ -1,5 +1,6 @@
 #include "tools/bench_identify.h"
 
+#include "identify/aids.h"
 #include "identify/filter.h"
 #include "identify/screen/identifyscreen.h"
 
@@ -23,20 +24,20 @@ constexpr int kTaxa = 10000;
 constexpr int kChosen = 20;
 constexpr int kChosenOff = 4; // of the chosen, this many in state 2
 
-// 10 groups x 5 questions x 6 options: 300 answer options, 360 nodes. Values mostly "?"
-// with some "+", "-", "*" and group marks, so that a good part of the taxa fits and the
-// group rule runs for many of them.
-identify::Key syntheticKey()
+// 10 groups x 5 questions x 6 options: 300 answer options, 360 nodes (or as given). Values
+// mostly "?" with some "+", "-", "*" and group marks, so that a good part of the taxa fits
+// and the group rule runs for many of them.
+identify::Key syntheticKey(int questionsPerGroup = 5, int optionsPerQuestion = 6)
 {
     identify::Key key;
     auto add = [&key](const QString &text, int parent) { key.addNode(text, parent); };
     for (int g = 0; g < 10; ++g) {
         const int group = static_cast<int>(key.nodes.size());
         add(QStringLiteral("Kérdéscsoport %1").arg(g + 1), -1);
-        for (int q = 0; q < 5; ++q) {
+        for (int q = 0; q < questionsPerGroup; ++q) {
             const int question = static_cast<int>(key.nodes.size());
             add(QStringLiteral("Kérdés %1.%2").arg(g + 1).arg(q + 1), group);
-            for (int o = 0; o < 6; ++o)
+            for (int o = 0; o < optionsPerQuestion; ++o)
                 add(QStringLiteral("válasz %1").arg(o + 1), question);
         }
     }
@@ -104,6 +105,40 @@ void benchIdentify(std::ostream &out)
         sink = sink + std::count(fits.begin(), fits.end(), 1);
     });
     printLine(out, "filter", filterMs);
+
+    {
+        // Tolerance 2 on the same choice.
+        const double toleranceMs = medianMs(31, [&] {
+            const std::vector<int> counts = identify::filterWithTolerance(key, chosen, 2);
+            sink = sink + std::count(counts.begin(), counts.end(), 0);
+        });
+        out << "filter with tolerance 2, " << kTaxa << " taxa, " << kChosen << " chosen: " << std::fixed
+            << std::setprecision(1) << toleranceMs << " ms, plain " << filterMs << " ms, ratio "
+            << std::setprecision(2) << toleranceMs / filterMs << '\n';
+        out.unsetf(std::ios::floatfield);
+    }
+    {
+        // The best questions over the taxa a choice leaves, on a key of 1000 answer options
+        // (10 groups x 20 questions x 5 options), against the plain filter on that choice.
+        const identify::Key big = syntheticKey(20, 5);
+        std::vector<int> listed;
+        const std::vector<char> fits = identify::filterSpecies(big, chosen);
+        for (int t = 0; t < big.taxonCount(); ++t)
+            if (fits[static_cast<size_t>(t)])
+                listed.push_back(t);
+        const double bigFilterMs = medianMs(31, [&] {
+            const std::vector<char> f = identify::filterSpecies(big, chosen);
+            sink = sink + std::count(f.begin(), f.end(), 1);
+        });
+        const double bestMs = medianMs(15, [&] {
+            const auto best = identify::bestQuestions(big, listed, chosen);
+            sink = sink + static_cast<long>(best.size());
+        });
+        out << "best questions " << big.taxonCount() << " taxa x " << big.answerCount << " answers: " << std::fixed
+            << std::setprecision(1) << bestMs << " ms, filter " << bigFilterMs << " ms, ratio "
+            << std::setprecision(1) << bestMs / bigFilterMs << " (" << listed.size() << " taxa listed)\n";
+        out.unsetf(std::ios::floatfield);
+    }
 
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {

@@ -13,6 +13,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace identify {
 
 namespace {
@@ -53,6 +55,28 @@ QRect TGraphicHintWindow::calcHintRect(const QString &text) const
     return QRect(0, 0, r.width() + 8, r.height() + 4);
 }
 
+QSize TGraphicHintWindow::pictureHintSize(const QString &caption, QSize desk) const
+{
+    // The text is drawn right of the 122-pixel picture frame, with 3 pixels of edges
+    // above and below it.
+    const auto textHeight = [&](int width) {
+        return fontMetrics()
+            .boundingRect(QRect(0, 0, width - 122, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption)
+            .height();
+    };
+    QSize size(PictureHintWidth, PictureHintHeight);
+    int needed = textHeight(size.width()) + 3;
+    if (needed <= size.height())
+        return size;
+    const int half = std::max(PictureHintHeight, desk.height() / 2);
+    while (needed > half && size.width() + 60 <= std::max(PictureHintWidth, desk.width())) {
+        size.rwidth() += 60;
+        needed = textHeight(size.width()) + 3;
+    }
+    size.setHeight(std::max(PictureHintHeight, needed + 2));
+    return size;
+}
+
 QRect TGraphicHintWindow::fitPicture(int w, int h)
 {
     const auto target = pictures::fitIntoHintFrame(QSize(w, h));
@@ -85,7 +109,11 @@ void TGraphicHintWindow::ActivateHint(QRect rect, const QString &hint, const Pic
         if (picture.width() > 0 && picture.height() > 0) {
             PicName = name.toLocal8Bit();
             m_picture = picture;
-            rect.setSize(QSize(PictureHintWidth, PictureHintHeight));
+            // A long text makes the window grow rather than be cut off.
+            const QScreen *at = QGuiApplication::screenAt(rect.topLeft());
+            if (!at)
+                at = QGuiApplication::primaryScreen();
+            rect.setSize(pictureHintSize(m_caption, at ? at->geometry().size() : QSize(1024, 768)));
         } else {
             // The markup names no picture: the hint shows as text.
             rect.setSize(calcHintRect(m_caption).size());

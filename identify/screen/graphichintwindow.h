@@ -36,6 +36,10 @@ public:
     void ActivateHint(QRect rect, const QString &hint, const PictureLookup &pictures = {});
     // The rectangle a plain text hint needs (text size plus margins).
     QRect calcHintRect(const QString &text) const;
+    // The size of a picture hint with this text: 242 x 122 when the text fits beside the
+    // picture; otherwise taller until it all shows, and wider once it would pass half the
+    // height of a desk of the given size.
+    QSize pictureHintSize(const QString &caption, QSize desk) const;
 
     bool FActivating = false;
     QByteArray PicName;           // picture index from the markup; empty for a text hint

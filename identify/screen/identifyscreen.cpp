@@ -4,12 +4,16 @@
 
 #include "common/dialogs.h"
 #include "common/fitting.h"
+#include "identify/aids.h"
 #include "identify/screen/glyphs.h"
 #include "common/jpeg.h"
 #include "identify/screen/picturebox.h"
 #include "identify/screen/resultlist.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
@@ -49,6 +53,44 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         m_screen->AllQuestionsTreeCustomDraw(*option, index);
+    }
+
+public:
+    // A best question carries its rank in a small badge after its text.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const int rank = m_screen->bestQuestionRank(index.data(IdentifyScreen::NodeIndexRole).toInt());
+        if (rank <= 0)
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *view = opt.widget;
+        const QStyle *style = view ? view->style() : QApplication::style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+        const QFontMetrics fm(opt.font);
+        const int h = std::min(opt.rect.height() - 2, fm.height());
+        const QRect badge(text.left() + fm.horizontalAdvance(opt.text) + 10, opt.rect.center().y() - h / 2 + 1,
+                          h + 4, h);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(214, 96, 0));
+        painter->drawRoundedRect(badge, h / 2.0, h / 2.0);
+        QFont bold = opt.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(Qt::white);
+        painter->drawText(badge, Qt::AlignCenter, QString::number(rank));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_screen->bestQuestionRank(index.data(IdentifyScreen::NodeIndexRole).toInt()) > 0)
+            size.rwidth() += QFontMetrics(option.font).height() + 16;
+        return size;
     }
 
 private:
@@ -145,6 +187,7 @@ IdentifyScreen::IdentifyScreen(Arrangement arrangement, QWidget *parent)
     connect(cb_latnev, &QCheckBox::toggled, this, &IdentifyScreen::cb_latnevClick);
 
     buildCounters();
+    buildAidsBar();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +201,7 @@ IdentifyScreen::IdentifyScreen(Arrangement arrangement, QWidget *parent)
         SpeedButton2->hide();
         SpeedButton3->hide();
     }
+    outer->addWidget(m_aidsBar);
 
     m_mainSplitter = makeSplitter(Qt::Horizontal, this);
     m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
@@ -211,6 +255,44 @@ void IdentifyScreen::buildCounters()
     grid->addWidget(CountLabel, 1, 1);
 }
 
+void IdentifyScreen::buildAidsBar()
+{
+    m_aidsBar = new QWidget(this);
+    m_aidsBar->setObjectName(QStringLiteral("AidsBar"));
+    auto *bar = new QHBoxLayout(m_aidsBar);
+    bar->setContentsMargins(6, 3, 6, 3);
+    bar->setSpacing(6);
+    BestQuestionsBtn = new QPushButton(QStringLiteral("Legjobb kérdések"), m_aidsBar);
+    BestQuestionsBtn->setObjectName(QStringLiteral("BestQuestionsBtn"));
+    BestQuestionsBtn->setCheckable(true);
+    BestQuestionsBtn->setToolTip(QStringLiteral("A maradék fajokat legjobban szétválasztó öt kérdés megjelölése"));
+    NewIdentificationBtn = new QPushButton(QStringLiteral("Új határozás"), m_aidsBar);
+    NewIdentificationBtn->setObjectName(QStringLiteral("NewIdentificationBtn"));
+    NewIdentificationBtn->setToolTip(QStringLiteral("Minden kiválasztott válasz elvetése"));
+    DroppedBtn = new QPushButton(QStringLiteral("Kiesett fajok"), m_aidsBar);
+    DroppedBtn->setObjectName(QStringLiteral("DroppedBtn"));
+    DroppedBtn->setCheckable(true);
+    DroppedBtn->setToolTip(QStringLiteral("A válaszok miatt kiesett fajok listája a találati lista helyén"));
+    auto *toleranceLabel = new QLabel(QStringLiteral("Megengedett eltérés"), m_aidsBar);
+    ToleranceSpin = new QSpinBox(m_aidsBar);
+    ToleranceSpin->setObjectName(QStringLiteral("ToleranceSpin"));
+    ToleranceSpin->setRange(0, 3);
+    ToleranceSpin->setValue(0);
+    ToleranceSpin->setToolTip(QStringLiteral("Ennyi válasz eltérése mellett is a listán marad egy faj"));
+    toleranceLabel->setBuddy(ToleranceSpin);
+    bar->addWidget(BestQuestionsBtn);
+    bar->addWidget(NewIdentificationBtn);
+    bar->addSpacing(12);
+    bar->addWidget(toleranceLabel);
+    bar->addWidget(ToleranceSpin);
+    bar->addStretch(1);
+    bar->addWidget(DroppedBtn);
+    connect(BestQuestionsBtn, &QPushButton::toggled, this, &IdentifyScreen::BestQuestionsBtnClick);
+    connect(NewIdentificationBtn, &QPushButton::clicked, this, &IdentifyScreen::NewIdentificationBtnClick);
+    connect(DroppedBtn, &QPushButton::toggled, this, &IdentifyScreen::DroppedBtnClick);
+    connect(ToleranceSpin, &QSpinBox::valueChanged, this, &IdentifyScreen::ToleranceSpinChange);
+}
+
 void IdentifyScreen::buildEditorTopBar()
 {
     m_topBar = new QWidget(this);
@@ -260,17 +342,21 @@ void IdentifyScreen::buildQuestionArea()
     AllQuestionsTree->setMouseTracking(true);
     AllQuestionsTree->setToolTip(kInitialTreeHint);
     AllQuestionsTree->viewport()->installEventFilter(this);
+    AllQuestionsTree->installEventFilter(this);
     AllQuestionsTree->move(kTreeLeft, kTreeTop);
     connect(AllQuestionsTree, &QTreeWidget::itemDoubleClicked, this, &IdentifyScreen::AllQuestionsTreeDblClick);
 
     SelectedQuestions = makeTree(QStringLiteral("SelectedQuestions"), Panel9);
     SelectedQuestions->move(kTreeLeft + 300, kTreeTop);
     connect(SelectedQuestions, &QTreeWidget::itemDoubleClicked, this, &IdentifyScreen::SelectedQuestionsDblClick);
+    SelectedQuestions->installEventFilter(this);
 
-    SelectQuestionBtn = makeButton(QStringLiteral("SelectQuestionBtn"), glyphs::chooseArrow(), QString(),
+    SelectQuestionBtn = makeButton(QStringLiteral("SelectQuestionBtn"), glyphs::chooseArrow(),
+                                   QStringLiteral("A kijelölt válasz kiválasztása (Enter)"),
                                    QSize(40, 40), Panel9);
     SelectQuestionBtn->move(kTreeLeft + 250, kTreeTop + 40);
-    DeselectQuestionBtn = makeButton(QStringLiteral("DeselectQuestionBtn"), glyphs::dropArrow(), QString(),
+    DeselectQuestionBtn = makeButton(QStringLiteral("DeselectQuestionBtn"), glyphs::dropArrow(),
+                                     QStringLiteral("A kijelölt válasz elvetése (Delete); állapotváltás: szóköz"),
                                      QSize(40, 40), Panel9);
     DeselectQuestionBtn->move(kTreeLeft + 250, kTreeTop + 90);
     connect(SelectQuestionBtn, &QToolButton::clicked, this, &IdentifyScreen::SelectQuestionBtnClick);
@@ -303,6 +389,14 @@ void IdentifyScreen::buildDetailsPanel()
     Button1->setGeometry(8, 62, 135, 29);
     Button1->setEnabled(false);
     connect(Button1, &QPushButton::clicked, this, &IdentifyScreen::Button1Click);
+
+    l_reason = new QLabel(Panel8);
+    l_reason->setObjectName(QStringLiteral("l_reason"));
+    l_reason->setWordWrap(true);
+    l_reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l_reason->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+    l_reason->move(8, 95);
+    l_reason->hide();
 
     Image2 = new PictureBox(Panel8);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -339,7 +433,7 @@ void IdentifyScreen::buildResultPanel()
     m_speciesDelegate = new SpeciesListDelegate(
         [this](QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) { SpeciesListBoxDrawItem(p, o, i); },
         this);
-    SpeciesListBox = new QListView(Panel5);
+    SpeciesListBox = new ResultListView(Panel5);
     SpeciesListBox->setObjectName(QStringLiteral("SpeciesListBox"));
     SpeciesListBox->setModel(m_speciesModel);
     SpeciesListBox->setItemDelegate(m_speciesDelegate);
@@ -353,6 +447,23 @@ void IdentifyScreen::buildResultPanel()
             &IdentifyScreen::onResultSelectionChanged);
     connect(SpeciesListBox, &QListView::clicked, this, &IdentifyScreen::onResultClicked);
 
+    // The taxa the chosen answers exclude, in the same order and names; shown in place
+    // of the result list.
+    m_droppedModel = new SpeciesListModel(this);
+    DroppedListBox = new ResultListView(Panel5);
+    DroppedListBox->setObjectName(QStringLiteral("DroppedListBox"));
+    DroppedListBox->setModel(m_droppedModel);
+    DroppedListBox->setItemDelegate(m_speciesDelegate);
+    DroppedListBox->setUniformItemSizes(true);
+    DroppedListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DroppedListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    DroppedListBox->hide();
+    connect(DroppedListBox, &QListView::clicked, this, &IdentifyScreen::DroppedListBoxClick);
+    connect(DroppedListBox->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_rebuildingList)
+            DroppedListBoxClick();
+    });
+
     if (m_arrangement == Arrangement::Finder) {
         cb_withPics->setParent(Panel5);
         cb_latnev->setParent(Panel5);
@@ -360,9 +471,11 @@ void IdentifyScreen::buildResultPanel()
         cb_latnev->move(4, 22);
         RxLabel4->move(4, 42);
         SpeciesListBox->move(4, kListTopFinder);
+        DroppedListBox->move(4, kListTopFinder);
     } else {
         RxLabel4->move(1, 2);
         SpeciesListBox->move(1, kListTopEditor);
+        DroppedListBox->move(1, kListTopEditor);
     }
     Panel5->installEventFilter(this);
 }
@@ -404,6 +517,10 @@ void IdentifyScreen::clearKey()
     SpeciesCountLabel->setText(QStringLiteral("0"));
     CountLabel->setText(QStringLiteral("0"));
     RxLabel4->setText(QStringLiteral("Találati lista"));
+    SpeciesListBox->setEmptyText(QString());
+    // The reasons named answers of the key that is gone.
+    l_reason->clear();
+    l_reason->hide();
 }
 
 void IdentifyScreen::clearChoice()
@@ -414,7 +531,10 @@ void IdentifyScreen::clearChoice()
     AllQuestionsTree->setToolTip(kInitialTreeHint);
     m_rebuildingList = true;
     m_speciesModel->clear();
+    m_droppedModel->clear();
     m_rebuildingList = false;
+    m_bestRank.clear();
+    m_mismatches.clear();
     SelectedQuestions->clear();
     AllQuestionsTree->clear();
     m_allItems.clear();
@@ -609,24 +729,155 @@ std::vector<ChosenAnswer> IdentifyScreen::chosenAnswers() const
 void IdentifyScreen::RefreshSpeciesList()
 {
     const std::vector<ChosenAnswer> chosen = chosenAnswers();
-    const std::vector<char> fits = filterSpecies(m_key, chosen);
+    const int tolerance = ToleranceSpin->value();
+    // Per taxon: its mismatches when listed, -1 when dropped.
+    if (tolerance == 0) {
+        const std::vector<char> fits = filterSpecies(m_key, chosen);
+        m_mismatches.assign(fits.size(), 0);
+        for (size_t t = 0; t < fits.size(); ++t)
+            m_mismatches[t] = fits[t] ? 0 : -1;
+    } else {
+        m_mismatches = filterWithTolerance(m_key, chosen, tolerance);
+    }
 
     const bool latin = cb_latnev->isChecked();
     const std::vector<int> &order = latin ? m_orderLatin : m_orderHun;
     std::vector<int> listed;
     listed.reserve(order.size());
     for (int t : order)
-        if (static_cast<size_t>(t) < fits.size() && fits[static_cast<size_t>(t)])
+        if (static_cast<size_t>(t) < m_mismatches.size() && m_mismatches[static_cast<size_t>(t)] >= 0)
             listed.push_back(t);
     const int count = static_cast<int>(listed.size());
 
     m_rebuildingList = true;
-    m_speciesModel->setRows(latin ? m_key.SpeciesList : m_key.SpeciesHunList, std::move(listed));
+    const QStringList &names = latin ? m_key.SpeciesList : m_key.SpeciesHunList;
+    if (tolerance == 0)
+        m_speciesModel->setRows(names, std::move(listed));
+    else
+        m_speciesModel->setRows(names, std::move(listed), m_mismatches);
     m_rebuildingList = false;
+    SpeciesListBox->setEmptyText(m_key.taxonCount() > 0 ? QStringLiteral("Nincs a válaszoknak megfelelő faj")
+                                                        : QString());
+    updateDroppedList();
+    updateBestQuestions();
+
+    // The shown taxon stays shown; when the answers exclude it (or it fits only with
+    // mismatches), the panel says so.
+    if (m_shownTaxon >= 0 && static_cast<size_t>(m_shownTaxon) < m_mismatches.size()) {
+        const int m = m_mismatches[static_cast<size_t>(m_shownTaxon)];
+        if (m < 0)
+            showReasons(m_shownTaxon, m_shownDropped ? QStringLiteral("Kiesett: ")
+                                                     : QStringLiteral("Már nincs a találati listán: "));
+        else if (m > 0)
+            showReasons(m_shownTaxon, QStringLiteral("Eltérés: "));
+        else
+            showReasons(-1, QString());
+    }
 
     CountLabel->setText(QString::number(count));
     RxLabel4->setText(count == m_key.taxonCount() ? QStringLiteral("Teljes fajlista")
                                                   : QStringLiteral("Szűkített fajlista"));
+}
+
+void IdentifyScreen::updateDroppedList()
+{
+    std::vector<int> dropped;
+    if (DroppedBtn->isChecked()) {
+        const std::vector<int> &order = cb_latnev->isChecked() ? m_orderLatin : m_orderHun;
+        for (int t : order)
+            if (static_cast<size_t>(t) < m_mismatches.size() && m_mismatches[static_cast<size_t>(t)] < 0)
+                dropped.push_back(t);
+    }
+    m_rebuildingList = true;
+    m_droppedModel->setRows(cb_latnev->isChecked() ? m_key.SpeciesList : m_key.SpeciesHunList, std::move(dropped));
+    m_rebuildingList = false;
+}
+
+void IdentifyScreen::updateBestQuestions()
+{
+    std::vector<int> ranks(m_key.nodes.size(), 0);
+    if (BestQuestionsBtn->isChecked()) {
+        const std::vector<RankedQuestion> best = bestQuestions(m_key, m_speciesModel->taxa(), chosenAnswers());
+        for (size_t i = 0; i < best.size(); ++i)
+            ranks[static_cast<size_t>(best[i].node)] = static_cast<int>(i) + 1;
+    }
+    if (ranks == m_bestRank)
+        return;
+    m_bestRank = std::move(ranks);
+    // The badges widen the column.
+    AllQuestionsTree->header()->resizeSections(QHeaderView::ResizeToContents);
+    AllQuestionsTree->viewport()->update();
+}
+
+int IdentifyScreen::bestQuestionRank(int node) const
+{
+    return node >= 0 && static_cast<size_t>(node) < m_bestRank.size() ? m_bestRank[static_cast<size_t>(node)] : 0;
+}
+
+QString IdentifyScreen::detailsReason() const
+{
+    return l_reason->isHidden() ? QString() : l_reason->text();
+}
+
+void IdentifyScreen::showReasons(int taxon, const QString &lead)
+{
+    if (taxon < 0 || static_cast<size_t>(taxon) >= m_key.AttrList.size()) {
+        l_reason->clear();
+        l_reason->hide();
+        return;
+    }
+    const std::vector<ChosenAnswer> chosen = chosenAnswers();
+    QStringList lines;
+    for (const Exclusion &e : exclusions(m_key.AttrList[static_cast<size_t>(taxon)], chosen))
+        lines << describeExclusion(m_key, e);
+    l_reason->setText(lead + lines.join(QStringLiteral("; ")));
+    l_reason->setToolTip(l_reason->text());
+    l_reason->show();
+    Panel8Resize();
+}
+
+void IdentifyScreen::BestQuestionsBtnClick()
+{
+    updateBestQuestions();
+}
+
+void IdentifyScreen::NewIdentificationBtnClick()
+{
+    // As if every chosen answer were dropped: the all-questions tree has no chosen node
+    // left and the filter runs once.
+    if (m_lastHintNode)
+        cancelGraphicHint();
+    SelectedQuestions->clear();
+    for (QTreeWidgetItem *item : m_allItems)
+        item->setData(0, StateIndexRole, -1);
+    AllQuestionsTree->viewport()->update();
+    RefreshSpeciesList();
+}
+
+void IdentifyScreen::DroppedBtnClick()
+{
+    const bool dropped = DroppedBtn->isChecked();
+    updateDroppedList();
+    DroppedListBox->setVisible(dropped);
+    SpeciesListBox->setVisible(!dropped);
+    Panel5Resize();
+}
+
+void IdentifyScreen::ToleranceSpinChange()
+{
+    RefreshSpeciesList();
+}
+
+void IdentifyScreen::DroppedListBoxClick()
+{
+    const QModelIndex current = DroppedListBox->currentIndex();
+    if (!current.isValid() || !DroppedListBox->selectionModel()->isSelected(current))
+        return;
+    const int t = m_droppedModel->taxonAt(current.row());
+    SpeciesListBox->clearSelection();
+    showDetails(t);
+    m_shownDropped = true;
+    showReasons(t, QStringLiteral("Kiesett: "));
 }
 
 void IdentifyScreen::cb_withPicsClick()
@@ -719,6 +970,8 @@ void IdentifyScreen::SpeciesListBoxClick()
     l_latnev->hide();
     l_hunnev->hide();
 
+    l_reason->hide();
+    m_shownDropped = false;
     const QModelIndex current = SpeciesListBox->currentIndex();
     const bool selected = current.isValid() && SpeciesListBox->selectionModel()->isSelected(current);
     // The photo buttons act on the shown taxon only: its old photos go before anything
@@ -735,6 +988,22 @@ void IdentifyScreen::SpeciesListBoxClick()
     }
 
     const int t = m_speciesModel->taxonAt(current.row());
+    showDetails(t);
+    const int m = static_cast<size_t>(t) < m_mismatches.size() ? m_mismatches[static_cast<size_t>(t)] : 0;
+    if (m > 0)
+        showReasons(t, QStringLiteral("Eltérés: "));
+}
+
+void IdentifyScreen::showDetails(int t)
+{
+    Image2->hide();
+    l_latnev->hide();
+    l_hunnev->hide();
+    l_reason->hide();
+    m_photos.clear();
+    m_photoIndex = -1;
+    previmagebtn->setEnabled(false);
+    NextImageBtn->setEnabled(false);
     const auto ti = static_cast<size_t>(t);
     const int id = ti < m_key.Fajok.size() ? m_key.Fajok[ti] : 0;
     m_shownTaxon = t;
@@ -842,6 +1111,7 @@ void IdentifyScreen::Panel5Resize()
         SpeciesListBox->resize(Panel5->width() - 8, Panel5->height() - top - 5);
     else
         SpeciesListBox->resize(Panel5->width() - 2, Panel5->height() - top - 1);
+    DroppedListBox->setGeometry(SpeciesListBox->geometry());
 }
 
 void IdentifyScreen::Panel8Resize()
@@ -855,6 +1125,7 @@ void IdentifyScreen::Panel8Resize()
     const int nameWidth = std::max(0, Image2->x() - 16);
     for (QLabel *l : {l_latnev, l_hunnev})
         l->resize(std::min(l->sizeHint().width(), nameWidth), l->sizeHint().height());
+    l_reason->resize(nameWidth, std::max(0, Panel8->height() - l_reason->y() - 2));
 }
 
 void IdentifyScreen::Panel9Resize()
@@ -932,6 +1203,24 @@ bool IdentifyScreen::eventFilter(QObject *watched, QEvent *event)
         if (watched == AllQuestionsTree->viewport())
             AllQuestionsTreeMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
         break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == AllQuestionsTree && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            SelectQuestionBtnClick();
+            return true;
+        }
+        if (watched == SelectedQuestions && key->key() == Qt::Key_Delete) {
+            DeselectQuestionBtnClick();
+            return true;
+        }
+        if (watched == SelectedQuestions && key->key() == Qt::Key_Space) {
+            QTreeWidgetItem *node = selectedNode(SelectedQuestions);
+            if (node && node->childCount() == 0)
+                SelectedQuestionsDblClick();
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonPress:
         if (watched == SpeciesListBox->viewport()) {
             m_listPressed = true;

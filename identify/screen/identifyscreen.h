@@ -22,6 +22,7 @@ class QListView;
 class QModelIndex;
 class QPainter;
 class QPushButton;
+class QSpinBox;
 class QSplitter;
 class QStyleOptionViewItem;
 class QToolButton;
@@ -31,6 +32,7 @@ class QTreeWidgetItem;
 namespace identify {
 
 class PictureBox;
+class ResultListView;
 class SpeciesListDelegate;
 class SpeciesListModel;
 
@@ -86,6 +88,12 @@ public:
     QTreeWidgetItem *lastHintNode() const { return m_lastHintNode; }
     QImage hintPicture(int n) const override;
 
+    // Best next questions: while the toggle is on, the rank (1-5) of each marked
+    // all-questions node by absolute index; 0 for the others.
+    int bestQuestionRank(int node) const;
+    // The reason line of the details panel, "" when it has none.
+    QString detailsReason() const;
+
     // Drawing hooks of the trees and the result list.
     void AllQuestionsTreeCustomDraw(QStyleOptionViewItem &option, const QModelIndex &index) const;
     void SpeciesListBoxDrawItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -112,6 +120,11 @@ public slots:
     void Panel8Resize();
     void Panel9Resize();
     void AllQuestionsTreeMouseMove(const QPoint &pos);
+    void BestQuestionsBtnClick();
+    void NewIdentificationBtnClick();
+    void DroppedBtnClick();
+    void ToleranceSpinChange();
+    void DroppedListBoxClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -132,6 +145,11 @@ private:
     void onResultSelectionChanged();
     void onResultClicked();
     bool onNodeLabel(const QPoint &pos) const;
+    void updateBestQuestions();
+    void updateDroppedList();
+    void showReasons(int taxon, const QString &lead);
+    void showDetails(int taxon);
+    void buildAidsBar();
     QTreeWidgetItem *rowNodeAt(const QPoint &pos) const;
 
     Arrangement m_arrangement;
@@ -146,6 +164,10 @@ private:
     std::vector<QByteArray> m_photos;
     int m_photoIndex = -1;
     QByteArray m_shownPicture; // the JPEG bytes of the picture in Image2
+
+    std::vector<int> m_bestRank;       // by absolute node index, 0 when not marked
+    std::vector<int> m_mismatches;     // by taxon index: mismatches of a listed taxon, -1 dropped
+    bool m_shownDropped = false;       // the shown taxon was picked in the dropped list
 
     QTreeWidgetItem *m_lastHintNode = nullptr;
     bool m_rebuildingList = false;
@@ -174,8 +196,16 @@ private:
     QLabel *CountLabel = nullptr;
     QCheckBox *cb_withPics = nullptr;
     QCheckBox *cb_latnev = nullptr;
-    QListView *SpeciesListBox = nullptr;
+    ResultListView *SpeciesListBox = nullptr;
+    ResultListView *DroppedListBox = nullptr;
     SpeciesListModel *m_speciesModel = nullptr;
+    SpeciesListModel *m_droppedModel = nullptr;
+    QWidget *m_aidsBar = nullptr;
+    QPushButton *BestQuestionsBtn = nullptr;
+    QPushButton *NewIdentificationBtn = nullptr;
+    QPushButton *DroppedBtn = nullptr;
+    QSpinBox *ToleranceSpin = nullptr;
+    QLabel *l_reason = nullptr;
     SpeciesListDelegate *m_speciesDelegate = nullptr;
     QLabel *l_latnev = nullptr;
     QLabel *l_hunnev = nullptr;

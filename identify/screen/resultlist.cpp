@@ -1,12 +1,20 @@
 #include "identify/screen/resultlist.h"
 
+#include <QPainter>
+
 namespace identify {
 
 void SpeciesListModel::setRows(const QStringList &names, std::vector<int> taxa)
 {
+    setRows(names, std::move(taxa), {});
+}
+
+void SpeciesListModel::setRows(const QStringList &names, std::vector<int> taxa, std::vector<int> mismatches)
+{
     beginResetModel();
     m_names = names;
     m_taxa = std::move(taxa);
+    m_mismatches = std::move(mismatches);
     endResetModel();
 }
 
@@ -26,13 +34,34 @@ QVariant SpeciesListModel::data(const QModelIndex &index, int role) const
     if (t < 0)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const int m = static_cast<size_t>(t) < m_mismatches.size() ? m_mismatches[static_cast<size_t>(t)] : 0;
+        if (m > 0)
+            return QStringLiteral("%1  (%2 eltérés)").arg(m_names.value(t)).arg(m);
         return m_names.value(t);
+    }
     case TaxonRole:
         return t;
     default:
         return {};
     }
+}
+
+void ResultListView::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void ResultListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (m_emptyText.isEmpty() || !model() || model()->rowCount(rootIndex()) > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     m_emptyText);
 }
 
 SpeciesListDelegate::SpeciesListDelegate(DrawItem drawItem, QObject *parent)

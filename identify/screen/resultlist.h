@@ -4,6 +4,7 @@
 // thumbnail rows.
 
 #include <QAbstractListModel>
+#include <QListView>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -20,6 +21,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // names: the shown name of every taxon index; taxa: the listed taxon indexes in order.
     void setRows(const QStringList &names, std::vector<int> taxa);
+    // With a tolerance of mismatches: per taxon index, the mismatches of a listed taxon,
+    // shown after its name when there are any. Empty: none shown.
+    void setRows(const QStringList &names, std::vector<int> taxa, std::vector<int> mismatches);
     void clear() { setRows({}, {}); }
     int taxonAt(int row) const;
     const std::vector<int> &taxa() const { return m_taxa; }
@@ -30,6 +34,23 @@ public:
 private:
     QStringList m_names;
     std::vector<int> m_taxa;
+    std::vector<int> m_mismatches;
+};
+
+// A list view that shows a line of text in place of an empty white box.
+class ResultListView : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+    // Shown while the model has no rows and the text is set.
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return m_emptyText; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_emptyText;
 };
 
 // Plain rows are the standard ones; in the thumbnail style the rows are 140 pixels high

@@ -88,11 +88,12 @@ private slots:
         QCOMPARE(key.name, QStringLiteral("Hazai fák"));
         QVERIFY(!key.lat.isEmpty() && !key.creator.isEmpty() && !key.version.isEmpty() && !key.description.isEmpty());
         QVERIFY(key.taxa.size() >= 20);
-        int inner = 0, withPicture = 0;
+        int inner = 0, withPicture = 0, answersWithPicture = 0;
         walk(key.questions, 1, [&](const DemoQuestion &q, int depth) {
             if (q.isAnswer()) {
                 // an answer option hangs under two or three levels of questions
                 QVERIFY2(depth == 3 || depth == 4, qPrintable(q.code));
+                answersWithPicture += q.pictureStyle.isEmpty() ? 0 : 1;
                 return;
             }
             ++inner;
@@ -101,7 +102,10 @@ private slots:
         });
         QVERIFY(inner >= 12);
         QVERIFY(demoAnswers(key).size() >= 40);
-        QVERIFY(withPicture >= 4 && withPicture <= 6);
+        // One drawing per answer option, readable in the hint frame, rather than one
+        // composite of all the shapes on the question.
+        QCOMPARE(withPicture, 0);
+        QVERIFY(answersWithPicture >= 20);
         QCOMPARE(demoAnswerPath(key, demoAnswerIndex(key, QStringLiteral("átellenes"))), QStringLiteral("Levél / Levélállás / átellenes"));
     }
 
