@@ -78,12 +78,13 @@ QString summary(const QString &path, const QString &folder)
     return r.exitCode == 0 ? r.output : "isql-fb failed: " + r.output;
 }
 
-// What gfix -v -full says of a file: errors (any text but the two warning counts means one)
+// What gfix -v -full says of a file: errors (any text but the warning counts means one)
 // and warnings. A process killed with pages of its unfinished transaction in its cache
 // leaves pages that were allocated but never linked in ("Page N is an orphan", counted as
-// database page warnings) and index pages whose parent was not written yet ("orphan child
-// page", index page warnings): lost space the engine never reads, which validation counts
-// as warnings, not damage.
+// database page warnings), index pages whose parent was not written yet ("orphan child
+// page", index page warnings) and data pages missing from their table's pointer page
+// (pointer page warnings): lost space the engine never reads, which validation counts as
+// warnings, not damage.
 struct Validation {
     QString errors;
     int warnings = 0;
@@ -95,7 +96,7 @@ Validation validate(const QString &path)
     Validation v;
     if (r.exitCode != 0)
         v.errors = QString("gfix exit %1: %2").arg(r.exitCode).arg(r.output);
-    static const QRegularExpression count(R"(^\s*Number of (database|index) page warnings\s*:\s*(\d+)\s*$)");
+    static const QRegularExpression count(R"(^\s*Number of (database|index|pointer) page warnings\s*:\s*(\d+)\s*$)");
     for (const QString &line : r.output.split('\n', Qt::SkipEmptyParts)) {
         if (line.trimmed() == "Summary of validation errors")
             continue;
