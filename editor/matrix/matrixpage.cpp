@@ -130,17 +130,6 @@ void MatrixPage::buildPopupMenu()
         connect(a, &QAction::triggered, this, [this, a] { N8Click(a); });
 }
 
-void MatrixPage::hideEvent(QHideEvent *event)
-{
-    // The cell editor keeps the focus until the page goes. Hidden with it, Qt would hand
-    // the focus on along the tab chain, round to the group selector, whose guard would then
-    // ask about a group switch nobody asked for.
-    // (A minimised window keeps its focus: its hide comes from the window system.)
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus) && !event->spontaneous())
-        focus->clearFocus();
-    QWidget::hideEvent(event);
-}
-
 QString MatrixPage::reloadQuestion()
 {
     return QStringLiteral("Az adatok módosultak! Felülírja rögzítés nélkül? (A legutóbbi módosítások így el fognak veszni!)");

@@ -92,9 +92,6 @@ signals:
     // The status bar's first panel should show this text.
     void statusTextChanged(const QString &text);
 
-protected:
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void buildPopupMenu();
     void prepareFonts();

@@ -517,6 +517,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 SelectedGroupComboEnter();
         }
         break;
+    case QEvent::Hide:
+        // A page going away with the focus inside would have Qt hand the focus on along the
+        // tab chain, round to the group selector, whose guard would then ask about a group
+        // switch nobody asked for. Cleared here, the focus goes to the incoming page.
+        // (A minimised window keeps its focus: its hide comes from the window system.)
+        if (!event->spontaneous() && (watched == TabSheet1 || watched == TabSheet2 || watched == TabSheet3 || watched == TabSheet4)) {
+            QWidget *page = static_cast<QWidget *>(watched);
+            if (QWidget *focus = QApplication::focusWidget(); focus && page->isAncestorOf(focus))
+                focus->clearFocus();
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:

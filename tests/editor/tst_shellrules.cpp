@@ -40,6 +40,8 @@ private slots:
     void pageSwitch_data();
     void pageSwitch();
     void testTabAppearsAfterTheMatrixPage();
+    void pageLeftWithTheFocusInside_data();
+    void pageLeftWithTheFocusInside();
     void groupSwitchGuard_data();
     void groupSwitchGuard();
     void closeQuestion_data();
@@ -221,6 +223,63 @@ void TestShellRules::pageSwitch()
     QCOMPARE(w.PageControl1->isTabVisible(3), testTabAfter);
     // No answer drops the unsaved changes: that is the matrix page's saving or loading.
     QCOMPARE(w.context().matrixModified(), matrixModified);
+}
+
+void TestShellRules::pageLeftWithTheFocusInside_data()
+{
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<bool>("asks"); // the page switch question, answered Yes
+    QTest::newRow("questions to taxa, unsaved matrix") << 0 << 1 << true;
+    QTest::newRow("taxa to questions, unsaved matrix") << 1 << 0 << true;
+    QTest::newRow("matrix to key test") << 2 << 3 << false;
+    QTest::newRow("key test to taxa") << 3 << 1 << true;
+}
+
+// A page left with the focus inside it (a keyboard page switch, or a guard sending the author
+// back) asks at most the page switch question; the focus never passes through the group
+// selector on its way, whose guard would ask about a group switch.
+void TestShellRules::pageLeftWithTheFocusInside()
+{
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(bool, asks);
+    EditorFixture f;
+    TMainForm &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    f.choose("Fák");
+    w.PageControl1->setTabVisible(3, true);
+    w.ShowPage(fromPage);
+    QWidget *page = w.PageControl1->widget(fromPage);
+    QWidget *inside = nullptr;
+    for (QWidget *child : page->findChildren<QWidget *>())
+        if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+            inside = child;
+            break;
+        }
+    if (!inside) {
+        // A page without a control of its own takes the focus itself.
+        page->setFocusPolicy(Qt::StrongFocus);
+        inside = page;
+    }
+    inside->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), inside);
+    w.context().setMatrixModified(true);
+    {
+        ScriptedDialogs dialogs;
+        if (asks)
+            dialogs.answerYes();
+        w.PageControl1->setCurrentIndex(toPage);
+        if (asks)
+            QCOMPARE(dialogs.texts(), QStringList({"A tulajdonság-mátrix adatai módosultak! Oldalt vált rögzítés nélkül? "
+                                                   "(A legutóbbi módosítások így elveszhetnek!)"}));
+        else
+            QVERIFY(dialogs.asked().empty());
+    }
+    QCOMPARE(w.PageControl1->currentIndex(), toPage);
+    QVERIFY(QApplication::focusWidget() != w.SelectedGroupCombo);
 }
 
 void TestShellRules::testTabAppearsAfterTheMatrixPage()
