@@ -9,6 +9,7 @@
 #include "tools/synthkey.h"
 #include "db/utree_dm.h"
 #include "tools/bench_taxa.h"
+#include "tools/bench_server.h"
 
 #if __has_include("tools/bench_matrix.h")
 #include "tools/bench_matrix.h"
@@ -114,18 +115,32 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     fb::usePrivateRootBesideProgram();
+    // Named on the command line, only those sections run (keybench server matrix); by
+    // default, all of them.
+    const QStringList only = app.arguments().mid(1);
+    auto wanted = [&](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
     try {
-        benchLoad(2000, 1000);
-        benchLoad(20000, 50);
-        benchCopy();
+        if (wanted("load")) {
+            benchLoad(2000, 1000);
+            benchLoad(20000, 50);
+        }
+        if (wanted("server"))
+            benchServerLoad(std::cout);
+        if (wanted("copy"))
+            benchCopy();
 #ifdef HAVE_BENCH_IDENTIFY
-        benchIdentify(std::cout);
+        if (wanted("identify"))
+            benchIdentify(std::cout);
 #endif
-        benchQuestions(std::cout);
-        benchWorkbook(std::cout);
-        benchTaxa(std::cout);
+        if (wanted("questions"))
+            benchQuestions(std::cout);
+        if (wanted("workbook"))
+            benchWorkbook(std::cout);
+        if (wanted("taxa"))
+            benchTaxa(std::cout);
 #ifdef HAVE_BENCH_MATRIX
-        benchMatrix(std::cout);
+        if (wanted("matrix"))
+            benchMatrix(std::cout);
 #endif
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
