@@ -143,6 +143,10 @@ bool sameDatabaseFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
+    // A database on a server is named as the server knows it: only the same name is the
+    // same database (the local file system says nothing about it).
+    if (fb::isServerPath(a) || fb::isServerPath(b))
+        return a == b;
     if (a == b || realPath(a) == realPath(b))
         return true;
     struct stat sa {}, sb {};
@@ -388,8 +392,10 @@ void ExportToNewDB(TDM &dm, qint64 groupId, const QString &groupName, DialogServ
 
     // A missing file is created with the creation script. Whatever is left of a creation
     // that failed is no key database: it goes again, and the check below reports the rest.
+    // A target on a server must be there already: it is opened with the configured login,
+    // never made or deleted from here.
     bool created = false;
-    if (!QFileInfo::exists(path)) {
+    if (!fb::isServerPath(path) && !QFileInfo::exists(path)) {
         created = true;
         try {
             if (create)

@@ -41,6 +41,7 @@ using DatabaseCreator = std::function<void(fb::Database &db, fb::Transaction &tr
 
 // True when the two paths name one file: a relative path, a symbolic link or a hard link to
 // a file is that file. A path that does not exist yet is compared by its folder's real path.
+// A database on a server ("host:/path") is the same only when named the same.
 bool sameDatabaseFile(const QString &a, const QString &b);
 
 // Every user table's columns as "TABLE.COLUMN", sorted by table and column.

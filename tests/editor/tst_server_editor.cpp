@@ -1,11 +1,16 @@
-// A matrix save through a Firebird server whose client is killed (SIGKILL) in the middle:
-// the server rolls the dead client's transaction back, so the stored matrix is exactly what
-// it was before that save, and the next save goes through. The save runs in the program
-// matrixsavechild; the stored rows are read over the server by the test.
+// The editor's work on a key on a Firebird server. A matrix save whose client is killed
+// (SIGKILL) in the middle: the server rolls the dead client's transaction back, so the stored
+// matrix is exactly what it was before that save, and the next save goes through (the save
+// runs in the program matrixsavechild; the stored rows are read over the server by the test).
+// The group copy into a key on the server.
+#include "common/dialogs.h"
 #include "db/firebird.h"
 #include "db/schema.h"
 #include "db/sqlhelpers.h"
 #include "db/utree_dm.h"
+#include "editor/exports/groupcopy.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/testdb.h"
 #include "tests/support/fbserver.h"
 
 #include <QCoreApplication>
@@ -13,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -22,6 +28,13 @@ constexpr int kTaxa = 40;
 constexpr int kQuestions = 3;
 constexpr int kAnswers = 6;
 
+class NoProgress : public exports::CopyProgress {
+public:
+    void begin(int) override {}
+    void moveTo(int) override {}
+    void end() override {}
+};
+
 struct Outcome {
     QStringList lines;
     bool killed = false;
@@ -30,14 +43,16 @@ struct Outcome {
 
 } // namespace
 
-class TestServerMatrixSave : public QObject {
+class TestServerEditor : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void killedSaveLeavesTheMatrixAsItWas();
+    void groupCopyIntoAKeyOnTheServer();
 
 private:
     QString stored() const;
+    int clients() const;
     Outcome runChild(const QString &value, int killAfterLine, int killAfterMs = -1) const;
 
     std::unique_ptr<PrivateServer> m_server;
@@ -45,7 +60,7 @@ private:
     int m_group = 0;
 };
 
-void TestServerMatrixSave::initTestCase()
+void TestServerEditor::initTestCase()
 {
     fb::usePrivateRootBesideProgram();
     QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/matrixsavechild"));
@@ -80,6 +95,9 @@ void TestServerMatrixSave::initTestCase()
                         sql::RunSql(q, QString("insert into ATTRS (A_TAXGRP_ID, A_KERDES_ID, A_TAXON_ID, A_ERTEK) values (7, %1, %2, '+')")
                                            .arg(k * 100 + a).arg(1000 + t));
         }
+        // The rows above took their ids by hand; later rows take theirs from the generators.
+        sql::RunSql(q, "alter sequence GEN_QUESTION_ID restart with 1000");
+        sql::RunSql(q, "alter sequence GEN_TAXGRP_ID restart with 100");
         tr.commit();
         d.close();
     }
@@ -89,7 +107,7 @@ void TestServerMatrixSave::initTestCase()
 }
 
 // Every stored cell of the group, as one text.
-QString TestServerMatrixSave::stored() const
+QString TestServerEditor::stored() const
 {
     fb::Database db;
     db.databaseName = m_key;
@@ -108,9 +126,27 @@ QString TestServerMatrixSave::stored() const
     return cells.join(' ');
 }
 
+// Connections of the programs' user the server still holds.
+int TestServerEditor::clients() const
+{
+    fb::Database db;
+    db.databaseName = m_key;
+    db.params = {"user_name=SYSDBA", "password=" + m_server->sysdbaPassword(), "lc_ctype=ISO8859_2"};
+    db.open();
+    fb::Transaction tr(db, readOnlyParams());
+    tr.start();
+    fb::Query q(db, tr);
+    q.setSql("select count(*) from MON$ATTACHMENTS where MON$USER = :u");
+    q.setString("u", PrivateServer::userName());
+    const int n = q.fetchAll().at(0).at(0).toInt();
+    tr.commit();
+    db.close();
+    return n;
+}
+
 // Runs the save of every answer cell set to value. Stepped (killAfterLine >= 0): killed
 // while it waits after that line; free (killAfterMs >= 0): killed after that long.
-Outcome TestServerMatrixSave::runChild(const QString &value, int killAfterLine, int killAfterMs) const
+Outcome TestServerEditor::runChild(const QString &value, int killAfterLine, int killAfterMs) const
 {
     Outcome o;
     QProcess p;
@@ -154,6 +190,17 @@ Outcome TestServerMatrixSave::runChild(const QString &value, int killAfterLine, 
         }
     }
     p.waitForFinished(10000);
+    // The server drops a killed client's connection, and with it the locks of its
+    // transaction, once it sees the connection closed; the next save waits for that, as an
+    // author would try again after a lock conflict.
+    if (o.killed) {
+        QElapsedTimer gone;
+        gone.start();
+        while (clients() > 0 && gone.elapsed() < 10000)
+            QThread::msleep(50);
+        if (clients() > 0)
+            o.error = "the server still holds the killed client's connection after 10 s";
+    }
     pending += p.readAllStandardOutput();
     for (const QByteArray &line : pending.split('\n'))
         if (!line.isEmpty())
@@ -164,7 +211,7 @@ Outcome TestServerMatrixSave::runChild(const QString &value, int killAfterLine, 
     return o;
 }
 
-void TestServerMatrixSave::killedSaveLeavesTheMatrixAsItWas()
+void TestServerEditor::killedSaveLeavesTheMatrixAsItWas()
 {
     const QString initial = stored();
     QCOMPARE(initial.count('='), kTaxa / 2 * kQuestions * kAnswers);
@@ -222,5 +269,69 @@ void TestServerMatrixSave::killedSaveLeavesTheMatrixAsItWas()
     qInfo("free runs of %d ms killed at 20/50/80/95%%: %d left the matrix as it was", length, nothing);
 }
 
-QTEST_GUILESS_MAIN(TestServerMatrixSave)
-#include "tst_server_matrixsave.moc"
+// A key on the server is a target like a file: opened with the configured login, the group
+// copied into it; one that is not there is reported, never created on the server; only the
+// open database's own server name is refused as the same database.
+void TestServerEditor::groupCopyIntoAKeyOnTheServer()
+{
+    TestDb source;
+    source.exec("insert into TAX_GROUP (TAXGRP_ID, TAXGRP_NAME) values (1, 'Cserjék')");
+    source.exec("insert into QUESTIONS (Q_ID, Q_PARENTID, Q_TAXGRP_ID, Q_QUESTION, Q_TMPORDER) values (1, 0, 1, 'Tüske', 1)");
+    source.exec("insert into QUESTIONS (Q_ID, Q_PARENTID, Q_TAXGRP_ID, Q_QUESTION, Q_TMPORDER) values (2, 1, 1, 'van', 2)");
+    source.exec("insert into TAXONNAMES (TAXNAME_ID, TAXNAME_LAT, TAXNAME_TAXGRP) values (1, 'Rosa canina', 1)");
+    source.exec("insert into TAXONNAMES (TAXNAME_ID, TAXNAME_LAT, TAXNAME_TAXGRP) values (2, 'Corylus avellana', 1)");
+    source.exec("insert into ATTRS (A_TAXGRP_ID, A_KERDES_ID, A_TAXON_ID, A_ERTEK) values (1, 2, 1, '+')");
+
+    TDM dm;
+    dm.DB_Zuderirav.databaseName = source.path();
+    dm.DataModuleCreate(QString(), QString());
+    // The login the configuration files would give for server paths.
+    dm.NewDB.serverParams = {"user_name=" + PrivateServer::userName(), "password=" + m_server->userPassword(),
+                             "lc_ctype=ISO8859_2"};
+    NoProgress progress;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerSaveFile(m_key);
+        dialogs.expectInformation();
+        exports::ExportToNewDB(dm, 1, "Cserjék", dialogs, progress);
+        QCOMPARE(dialogs.texts(), QStringList({"Válassza ki a mentendő file-t!", "Kész!"}));
+    }
+    fb::Database db;
+    db.databaseName = m_key;
+    db.params = {"user_name=SYSDBA", "password=" + m_server->sysdbaPassword(), "lc_ctype=ISO8859_2"};
+    db.open();
+    fb::Transaction tr(db, readOnlyParams());
+    tr.start();
+    fb::Query q(db, tr);
+    q.setSql("select count(*), min(g.TAXGRP_ID) from TAX_GROUP g join TAXONNAMES t on t.TAXNAME_TAXGRP = g.TAXGRP_ID "
+             "where g.TAXGRP_NAME = 'Cserjék'");
+    const auto rows = q.fetchAll();
+    QCOMPARE(rows.at(0).at(0).toInt(), 2);
+    q.setSql("select count(*) from ATTRS where A_TAXGRP_ID = :g and A_ERTEK = '+'");
+    q.setInteger("g", rows.at(0).at(1).toLongLong());
+    QCOMPARE(q.fetchAll().at(0).at(0).toInt(), 1);
+    tr.commit();
+    db.close();
+
+    {
+        const QString missing = m_server->serverPath("nincs.fdb");
+        ScriptedDialogs dialogs;
+        dialogs.answerSaveFile(missing);
+        dialogs.expectError();
+        exports::ExportToNewDB(dm, 1, "Cserjék", dialogs, progress);
+        QCOMPARE(dialogs.texts().size(), 2);
+        QVERIFY2(dialogs.texts().at(1).startsWith("Nem nyitható meg a kijelölt file vagy rossz formátumú! ("),
+                 qPrintable(dialogs.texts().at(1)));
+        QVERIFY(!QFile::exists(m_server->localPath("nincs.fdb")));
+        QVERIFY(!QFile::exists(missing));
+    }
+    QVERIFY(!dm.NewDB.isOpen());
+
+    // Server names are compared as given.
+    QVERIFY(exports::sameDatabaseFile(m_key, m_key));
+    QVERIFY(!exports::sameDatabaseFile(m_key, m_server->localPath("key.fdb")));
+    QVERIFY(!exports::sameDatabaseFile(m_key, m_server->serverPath("other.fdb")));
+}
+
+QTEST_GUILESS_MAIN(TestServerEditor)
+#include "tst_server_editor.moc"
