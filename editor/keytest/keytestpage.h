@@ -2,6 +2,8 @@
 // The key test page "Határozó ellenőrzése": the identification screen on the key being
 // edited, unsaved matrix changes included.
 
+#include "identify/testkey.h"
+
 #include <QWidget>
 
 namespace identify {
@@ -10,7 +12,9 @@ class IdentifyScreen;
 
 namespace editor {
 
+class MatrixModel;
 class PageContext;
+class QuestionTreeModel;
 
 class KeyTestPage : public QWidget {
     Q_OBJECT
@@ -19,8 +23,17 @@ public:
 
     explicit KeyTestPage(PageContext &context, QWidget *parent = nullptr);
 
-    // Builds the test key from the question tree and the matrix grid.
+    // The editor's working copies the test key is built from; set by the main window.
+    const QuestionTreeModel *questionTree = nullptr;
+    const MatrixModel *matrix = nullptr;
+
+    // Builds the test key from the question tree, the taxon table and the matrix grid,
+    // with hints and photos from the database, and shows it. Pictures that cannot be
+    // decoded are named in one message; a database error empties the screen and throws.
     void LoadKeyForTest();
+
+    // The message that names the pictures left empty.
+    static QString brokenPicturesMessage(const std::vector<identify::BrokenPicture> &broken);
 
     identify::IdentifyScreen *Screen = nullptr;
 

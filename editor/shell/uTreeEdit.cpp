@@ -205,6 +205,9 @@ void TMainForm::buildPages()
     connect(TabSheet3, &KeyTestPage::aboutRequested, this, &TMainForm::btnTestAboutClick);
     // The grid's rows follow the question tree as the question page holds it.
     TabSheet2->treeRowsSource = [this] { return TabSheet1->rows(); };
+    // The test key is built from the same two working copies.
+    TabSheet3->questionTree = &TabSheet1->treeModel();
+    TabSheet3->matrix = &TabSheet2->model();
     {
         PageSwitchBlock block(m_pageSwitchBlocked);
         PageControl1->addTab(TabSheet1, QStringLiteral("Kérdések szerkesztése"));
