@@ -36,6 +36,11 @@ void OneCharEdit::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Delete:
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            emit deletePressed();
+            return;
+        }
+        break;
     case Qt::Key_Backspace:
         if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
             take(QString());
@@ -170,6 +175,12 @@ QWidget *MatrixDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
             grid->editCells(edit);
         else if (grid->matrixModel())
             grid->matrixModel()->setCells(edit);
+    });
+    connect(editor, &OneCharEdit::deletePressed, grid, [grid, editor] {
+        if (grid->deleteCells)
+            grid->deleteCells();
+        else
+            emit editor->typed(QString());
     });
     m_grid.watch(editor);
     return editor;
@@ -327,6 +338,16 @@ void MatrixGridView::focusInEvent(QFocusEvent *event)
     if (current.isValid() && isPersistentEditorOpen(current))
         if (QWidget *editor = indexWidget(current))
             editor->setFocus(event->reason());
+}
+
+void MatrixGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= topLeft.row() && current.row() <= bottomRight.row() &&
+        current.column() >= topLeft.column() && current.column() <= bottomRight.column())
+        if (QWidget *editor = indexWidget(current))
+            itemDelegateForIndex(current)->setEditorData(editor, current);
 }
 
 int MatrixGridView::ColWidths(int col) const

@@ -28,6 +28,8 @@ public:
 signals:
     // The user gave the cell a new text.
     void typed(const QString &text);
+    // The Delete key: the grid clears its selected cells.
+    void deletePressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -87,6 +89,8 @@ public:
     std::function<QColor(int col, int row)> cellColor;
     // A cell edit the user made; the page applies it.
     std::function<void(const CellEdits &)> editCells;
+    // The Delete key in a cell: clear the selected cells (unset: the current cell only).
+    std::function<void()> deleteCells;
     // Pointer events over any part of the control, in its own coordinates.
     std::function<void(Qt::KeyboardModifiers, int x, int y)> mouseMove;
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> mouseUp;
@@ -112,6 +116,8 @@ protected:
     // the focus whenever the grid has it.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
+    // The current cell's open editor shows what an undo, a paste or a fill wrote there.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {}) override;
 
 private:
     friend class MatrixDelegate;

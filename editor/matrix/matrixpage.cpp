@@ -3,19 +3,23 @@
 #include "common/gui/helpviewer.h"
 #include "common/gui/waitcursor.h"
 #include "db/utree_dm.h"
+#include "editor/matrix/cellclipboard.h"
 #include "editor/matrix/matrixgridview.h"
+#include "editor/matrix/matrixundo.h"
 #include "editor/matrix/matrixstore.h"
 #include "editor/matrix/questionrows.h"
 #include "editor/shell/pagecontext.h"
 #include "editor/shell/utree_progressbar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,6 +59,9 @@ MatrixPage::MatrixPage(PageContext &context, QWidget *parent) : QWidget(parent),
 
     m_model = new MatrixModel(this);
     connect(m_model, &MatrixModel::cellsChanged, this, [this] { m_context.setMatrixModified(true); });
+    m_undoStack = new QUndoStack(this);
+    // Undoing back to the stored matrix leaves nothing to save; redoing away from it does.
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { m_context.setMatrixModified(!clean); });
 
     SuperGrid1 = new MatrixGridView(this);
     SuperGrid1->setObjectName(QStringLiteral("SuperGrid1"));
@@ -69,6 +76,7 @@ MatrixPage::MatrixPage(PageContext &context, QWidget *parent) : QWidget(parent),
     };
     SuperGrid1->cellColor = [this](int col, int row) { return dataCellColor(col, row); };
     SuperGrid1->editCells = [this](const CellEdits &edits) { applyEdits(edits); };
+    SuperGrid1->deleteCells = [this] { ClearCells(); };
     SuperGrid1->mouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) { SuperGrid1MouseMove(shift, x, y); };
     SuperGrid1->mouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
         SuperGrid1MouseUp(button, shift, x, y);
@@ -122,8 +130,35 @@ void MatrixPage::buildPopupMenu()
     N9 = item("N9", QStringLiteral(" -"));
     N10 = item("N10", QStringLiteral("?"));
     N11 = item("N11", QStringLiteral("*"));
+    separator("N13");
+    UndoAction = item("UndoAction", QStringLiteral("Visszavonás"));
+    RedoAction = item("RedoAction", QStringLiteral("Mégis"));
+    CopyAction = item("CopyAction", QStringLiteral("Másolás"));
+    PasteAction = item("PasteAction", QStringLiteral("Beillesztés"));
+    ClearAction = item("ClearAction", QStringLiteral("Törlés"));
     separator("N12");
     Mgsem1 = item("Mgsem1", QStringLiteral("Mégsem"));
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    // Delete reaches the cell editor, which hands it on (MatrixGridView::deleteCells); the
+    // key is shown in the menu only.
+    ClearAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction *a : {UndoAction, RedoAction, CopyAction, PasteAction}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    ClearAction->setShortcutContext(Qt::WidgetShortcut);
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+    connect(m_undoStack, &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
+    connect(m_undoStack, &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
+    connect(UndoAction, &QAction::triggered, m_undoStack, &QUndoStack::undo);
+    connect(RedoAction, &QAction::triggered, m_undoStack, &QUndoStack::redo);
+    connect(CopyAction, &QAction::triggered, this, &MatrixPage::CopyCells);
+    connect(PasteAction, &QAction::triggered, this, &MatrixPage::PasteCells);
+    connect(ClearAction, &QAction::triggered, this, &MatrixPage::ClearCells);
     for (QAction *a : {N1, N2, N3, N4})
         connect(a, &QAction::triggered, this, [this, a] { N1Click(a); });
     for (QAction *a : {N8, N9, N10, N11})
@@ -153,6 +188,8 @@ void MatrixPage::LoadMatrixDataFromDB()
         g.setLayout(group, corner, rows, taxonColumns(dm.t_ro_taxon));
         readStoredValues(g, dm.DB_Zuderirav, dm.Trans_readonly, group);
     });
+    // The commands name cells of the grid that was; a new grid starts a new history.
+    m_undoStack->clear();
     dm.t_ro_taxon.first();
     const MatrixGrid &g = grid();
     if (g.RowCount() > 3 && g.ColCount() > 1 && g.isAnswerRow(2))
@@ -173,6 +210,7 @@ void MatrixPage::SaveMatrixdataToDatabase()
                [&progress](int column) { progress.ProgressBar->setValue(column); });
     if (dm.t_ro_attrs.isOpen())
         dm.t_ro_attrs.refresh();
+    m_undoStack->clear();
     m_context.setMatrixModified(false);
 }
 
@@ -191,7 +229,66 @@ void MatrixPage::BtnsaveMatrixToDBClick()
 
 void MatrixPage::applyEdits(const CellEdits &edits)
 {
-    m_model->setCells(edits);
+    const CellEdits undo = m_model->setCells(edits);
+    if (!undo.empty())
+        m_undoStack->push(new CellsCommand(*m_model, undo));
+}
+
+QRect MatrixPage::selectedCells() const
+{
+    QRect rect;
+    if (const QItemSelectionModel *selection = SuperGrid1->selectionModel())
+        for (const QItemSelectionRange &range : selection->selection())
+            rect |= QRect(QPoint(range.left() + 1, range.top() + 1), QPoint(range.right() + 1, range.bottom() + 1));
+    if (rect.isEmpty() && SuperGrid1->Col() >= 1 && SuperGrid1->Row() >= 1)
+        rect = QRect(SuperGrid1->Col(), SuperGrid1->Row(), 1, 1);
+    return rect;
+}
+
+QString MatrixPage::pasteTooLongMessage(const QString &value, const QString &taxon, const QString &question)
+{
+    return QStringLiteral("A beillesztés elmaradt: egy mezőbe egy karakter írható, de a(z) \"%1\" érték ide kerülne: %2 / %3")
+        .arg(value, taxon, question);
+}
+
+QString MatrixPage::pasteBadCharMessage(const QString &value, const QString &taxon, const QString &question)
+{
+    return QStringLiteral("A beillesztés elmaradt: a(z) \"%1\" érték nem tárolható az adatbázisban. Helye: %2 / %3")
+        .arg(value, taxon, question);
+}
+
+void MatrixPage::CopyCells()
+{
+    const QRect rect = selectedCells();
+    if (!rect.isEmpty())
+        QGuiApplication::clipboard()->setText(cellsToText(grid(), rect));
+}
+
+void MatrixPage::PasteCells()
+{
+    const int col = SuperGrid1->Col(), row = SuperGrid1->Row();
+    if (col < 1 || row < 1)
+        return;
+    const PasteEdits paste = pasteEdits(grid(), col, row, parseCellText(QGuiApplication::clipboard()->text()));
+    if (paste.refused()) {
+        const QString taxon = grid().colHeading(paste.col);
+        const QString question = grid().rowHeading(paste.row).trimmed();
+        m_context.dialogs().error(paste.tooLong ? pasteTooLongMessage(paste.value, taxon, question)
+                                                : pasteBadCharMessage(paste.value, taxon, question));
+        return;
+    }
+    applyEdits(paste.edits);
+}
+
+void MatrixPage::ClearCells()
+{
+    const QRect rect = selectedCells();
+    CellEdits edits;
+    for (int col = rect.left(); col <= rect.right(); ++col)
+        for (int row = rect.top(); row <= rect.bottom(); ++row)
+            if (grid().isDataCell(col, row) && grid().isAnswerRow(row))
+                edits.push_back({col, row, QString()});
+    applyEdits(edits);
 }
 
 QColor MatrixPage::dataCellColor(int col, int row) const

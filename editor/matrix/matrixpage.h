@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class QUndoStack;
 class QPushButton;
 class QVBoxLayout;
 
@@ -43,8 +44,25 @@ public:
     MatrixModel &model() const { return *m_model; }
     const MatrixGrid &grid() const { return m_model->grid(); }
 
-    // Every edit of grid cells (typing, fills) comes through here as one change.
+    // Every edit of grid cells (typing, fills, paste, clearing, imports) comes through here
+    // as one change and one undo step.
     void applyEdits(const CellEdits &edits);
+    // The grid's changes since the last load or save. Its clean state is the stored matrix:
+    // MatrixModified follows it.
+    QUndoStack &undoStack() const { return *m_undoStack; }
+
+    // The selected range in grid coordinates: the bounding rectangle of the selection, or
+    // the current cell when nothing is selected; empty when there is neither.
+    QRect selectedCells() const;
+    // Copy: the selected range as tab-separated text onto the clipboard.
+    void CopyCells();
+    // Paste: the clipboard's block at the current cell, as one edit; a value that does not
+    // fit a cell refuses the whole paste with a message.
+    void PasteCells();
+    // Clears the selected answer cells as one edit.
+    void ClearCells();
+    static QString pasteTooLongMessage(const QString &value, const QString &taxon, const QString &question);
+    static QString pasteBadCharMessage(const QString &value, const QString &taxon, const QString &question);
 
     // What the status bar's first panel shows (the taxon under the pointer).
     const QString &statusText() const { return m_statusText; }
@@ -71,6 +89,12 @@ public:
     QAction *Jellemzkitltsemindenfajra1 = nullptr;
     QAction *N8 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr;
     QAction *Mgsem1 = nullptr;
+    // Editing items, also reached by their shortcuts while the page has the focus.
+    QAction *UndoAction = nullptr;   // Ctrl+Z
+    QAction *RedoAction = nullptr;   // Ctrl+Y, Ctrl+Shift+Z
+    QAction *CopyAction = nullptr;   // Ctrl+C
+    QAction *PasteAction = nullptr;  // Ctrl+V
+    QAction *ClearAction = nullptr;  // Delete
 
     // The cell under the pointer when the popup menu last opened; -1 after a right or
     // middle click outside the data cells.
@@ -99,6 +123,7 @@ private:
 
     PageContext &m_context;
     MatrixModel *m_model = nullptr;
+    QUndoStack *m_undoStack = nullptr;
     QString m_statusText;
 
     // Painting a screenful of cells must stay well within a frame: the fonts and their

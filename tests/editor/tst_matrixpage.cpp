@@ -286,13 +286,10 @@ void TestMatrixPage::keysGoToTheCurrentCell()
     QCOMPARE(QApplication::focusWidget(), p.editor());
     QTest::keyClick(QApplication::focusWidget(), 'a');
     QCOMPARE(p.cell(3, 5), QStringLiteral("a"));
-    // Shortcuts with Ctrl reach the window's actions (undo, paste), not the cell.
-    QAction undo(&p.w());
-    undo.setShortcut(QKeySequence::Undo);
-    p.w().addAction(&undo);
-    QSignalSpy undone(&undo, &QAction::triggered);
+    // Shortcuts with Ctrl reach the page's actions (undo, redo), not the cell.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(undone.count(), 1);
+    QCOMPARE(p.cell(3, 5), QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(p.cell(3, 5), QStringLiteral("a"));
     // Away to a button and back: the cell's editor has the keys again.
     p.page().btnLoadMatrixFromDB->setFocus();
