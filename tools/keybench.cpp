@@ -21,6 +21,7 @@
 #endif
 
 #include "tools/bench_workbook.h"
+#include "tools/bench_keytest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -142,6 +143,7 @@ int main(int argc, char **argv)
         if (wanted("matrix"))
             benchMatrix(std::cout);
 #endif
+        benchKeyTest(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;

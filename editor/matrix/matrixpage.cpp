@@ -106,6 +106,13 @@ MatrixPage::MatrixPage(PageContext &context, QWidget *parent) : QWidget(parent),
     buildPopupMenu();
 }
 
+MatrixPage::~MatrixPage()
+{
+    // The stack goes with the page's children and reports itself clean on the way; by then
+    // neither the page nor its context may be there to hear it.
+    m_undoStack->disconnect();
+}
+
 void MatrixPage::buildPopupMenu()
 {
     PopupMenu1 = new QMenu(this);

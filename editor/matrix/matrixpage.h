@@ -31,6 +31,7 @@ public:
     static constexpr int kHelpContext = 60;
 
     explicit MatrixPage(PageContext &context, QWidget *parent = nullptr);
+    ~MatrixPage() override;
 
     // Where the grid's rows come from: the question tree in pre-order, top node excluded.
     // Unset, the page reads the selected group's tree from the database itself.

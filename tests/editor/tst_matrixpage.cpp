@@ -421,8 +421,10 @@ void TestMatrixPage::popupOnlyOverDataCells()
     QStringList captions;
     for (QAction *a : p.page().PopupMenu1->actions())
         captions << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    // The editing items (undo, redo, copy, paste, clear) come before the closing item.
     QCOMPARE(captions, (QStringList{"Faj jellemzőinek kitöltése", "|", "+", " -", "?", "*", "|",
-                                    "Jellemző kitöltése minden fajra", "|", "+", " -", "?", "*", "|", "Mégsem"}));
+                                    "Jellemző kitöltése minden fajra", "|", "+", " -", "?", "*", "|",
+                                    "Visszavonás", "Mégis", "Másolás", "Beillesztés", "Törlés", "|", "Mégsem"}));
     p.page().PopupMenu1->close();
     QCOMPARE(p.grid().Row(), 2); // no button but the left one moves the current cell
     QVERIFY(!p.modified());
