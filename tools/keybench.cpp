@@ -143,7 +143,8 @@ int main(int argc, char **argv)
         if (wanted("matrix"))
             benchMatrix(std::cout);
 #endif
-        benchKeyTest(std::cout);
+        if (wanted("keytest"))
+            benchKeyTest(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;

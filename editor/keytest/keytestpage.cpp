@@ -9,8 +9,6 @@
 #include "identify/photos.h"
 #include "identify/screen/identifyscreen.h"
 
-#include <QApplication>
-#include <QHideEvent>
 #include <QVBoxLayout>
 
 namespace editor {
@@ -38,16 +36,6 @@ KeyTestPage::KeyTestPage(PageContext &context, QWidget *parent) : QWidget(parent
             return {};
         }
     });
-}
-
-void KeyTestPage::hideEvent(QHideEvent *event)
-{
-    // As on the matrix page: a focused widget hidden with the page would hand the focus on
-    // along the tab chain, round to the group selector, whose guard would then ask about a
-    // group switch nobody asked for. (A minimised window keeps its focus.)
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus) && !event->spontaneous())
-        focus->clearFocus();
-    QWidget::hideEvent(event);
 }
 
 QString KeyTestPage::brokenPicturesMessage(const std::vector<identify::BrokenPicture> &broken)

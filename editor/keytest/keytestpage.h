@@ -41,9 +41,6 @@ signals:
     // The screen's about button: the main window shows the group's about box.
     void aboutRequested();
 
-protected:
-    void hideEvent(QHideEvent *event) override;
-
 private:
     PageContext &m_context;
 };
