@@ -44,6 +44,7 @@ std::vector<QStringList> parseCellText(const QString &text)
         if (line.endsWith(u'\r'))
             line.chop(1);
         QStringList cells;
+        cells.reserve(line.count(u'\t') + 1);
         for (QStringView cell : line.split(u'\t'))
             cells << unquoted(cell);
         rows.push_back(std::move(cells));
@@ -67,7 +68,10 @@ PasteEdits pasteEdits(const MatrixGrid &grid, int col, int row, const std::vecto
             const int c = col + static_cast<int>(j);
             if (c >= grid.ColCount())
                 break;
-            const QString value = cells[j].trimmed();
+            // Trimmed without a copy when there is nothing to trim (nearly always).
+            const QString &raw = cells[j];
+            const QStringView view = QStringView(raw).trimmed();
+            const QString value = view.size() == raw.size() ? raw : view.toString();
             const bool tooLong = value.size() > 1;
             if (tooLong || (!value.isEmpty() && !latin2::canEncode(value))) {
                 out.edits.clear();

@@ -17,8 +17,9 @@ CellSnapshot CellSnapshot::fromEdits(const CellEdits &edits, const MatrixGrid &g
             entries.push_back({grid.index(edits[i].col, edits[i].row), i});
     // Ascending grid positions, so that a column, a row or a block makes few runs; of two
     // entries for one cell the earlier is kept.
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry &a, const Entry &b) { return a.index != b.index ? a.index < b.index : a.order < b.order; });
+    const auto before = [](const Entry &a, const Entry &b) { return a.index != b.index ? a.index < b.index : a.order < b.order; };
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::sort(entries.begin(), entries.end(), before);
     entries.erase(std::unique(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.index == b.index; }),
                   entries.end());
 
