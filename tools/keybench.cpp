@@ -21,6 +21,7 @@
 #endif
 
 #include "tools/bench_workbook.h"
+#include "tools/bench_matrixworkbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -136,6 +137,8 @@ int main(int argc, char **argv)
             benchQuestions(std::cout);
         if (wanted("workbook"))
             benchWorkbook(std::cout);
+        if (wanted("matrixworkbook"))
+            benchMatrixWorkbook(std::cout);
         if (wanted("taxa"))
             benchTaxa(std::cout);
 #ifdef HAVE_BENCH_MATRIX
