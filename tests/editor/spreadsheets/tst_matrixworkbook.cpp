@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -133,6 +134,33 @@ QStringList marked(const TMatrixImportxlsForm &form)
     return out;
 }
 
+// Pixels of a painted staging cell of a kind of ink (text is smoothed into the fill, so
+// the ink is told by which channels lead).
+enum class Ink { Green, Red, Purple, Black };
+
+int inkOf(const TMatrixImportxlsForm &form, int col, int row, Ink ink)
+{
+    QImage img(20, 24, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        form.tmpgrid2DrawCell(p, col, row, QRect(0, 0, 19, 23));
+    }
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const int r = c.red(), g = c.green(), b = c.blue();
+            switch (ink) {
+            case Ink::Green: n += g > r + 50 && g > b + 50; break;
+            case Ink::Red: n += r > g + 80 && r > b + 80; break;
+            case Ink::Purple: n += r > g + 60 && b > g + 60; break;
+            case Ink::Black: n += r < 90 && g < 90 && b < 90; break;
+            }
+        }
+    return n;
+}
+
 } // namespace
 
 class TestMatrixWorkbook : public QObject {
@@ -241,6 +269,14 @@ private slots:
             QCOMPARE(form.LegendModified->text(), QStringLiteral("Módosított adat (1)"));
             QCOMPARE(form.LegendNew->text(), QStringLiteral("Új adat (1)"));
             QCOMPARE(form.LegendRemoved->text(), QStringLiteral("Törölt adat (1)"));
+            // Green for new, red for modified, the lost value in the removed colour; a cell
+            // without a mark in black.
+            QVERIFY(inkOf(form, 2, 2, Ink::Green) > 0);
+            QCOMPARE(inkOf(form, 2, 2, Ink::Red), 0);
+            QVERIFY(inkOf(form, 1, 3, Ink::Red) > 0);
+            QVERIFY(inkOf(form, 2, 5, Ink::Purple) > 0);
+            QCOMPARE(inkOf(form, 1, 5, Ink::Green) + inkOf(form, 1, 5, Ink::Red) + inkOf(form, 1, 5, Ink::Purple), 0);
+            QVERIFY(inkOf(form, 1, 5, Ink::Black) > 0);
             QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
         });
         QCOMPARE(x.gridRows(), before);
