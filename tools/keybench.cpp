@@ -22,6 +22,7 @@
 
 #include "tools/bench_workbook.h"
 #include "tools/bench_keytest.h"
+#include "tools/bench_matrixworkbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -137,6 +138,8 @@ int main(int argc, char **argv)
             benchQuestions(std::cout);
         if (wanted("workbook"))
             benchWorkbook(std::cout);
+        if (wanted("matrixworkbook"))
+            benchMatrixWorkbook(std::cout);
         if (wanted("taxa"))
             benchTaxa(std::cout);
 #ifdef HAVE_BENCH_MATRIX

@@ -13,6 +13,8 @@
 #include "editor/keytest/keytestpage.h"
 #include "editor/matrix/matrixpage.h"
 #include "editor/questions/questionpage.h"
+#include "editor/spreadsheets/utree_matrix_importxls.h"
+#include "editor/spreadsheets/utree_taxon_importxls.h"
 #include "editor/taxa/taxonpage.h"
 #include "editor/shell/utree_about.h"
 #include "db/utree_dm.h"
@@ -202,6 +204,9 @@ void TMainForm::buildPages()
     TabSheet4 = new TaxonPage(*m_context);
     TabSheet2 = new MatrixPage(*m_context);
     TabSheet3 = new KeyTestPage(*m_context);
+    // The workbook buttons of the taxon and matrix pages (owned by the pages).
+    new TaxonWorkbooks(*m_context, *TabSheet4);
+    new MatrixWorkbooks(*m_context, *TabSheet2);
     connect(TabSheet3, &KeyTestPage::aboutRequested, this, &TMainForm::btnTestAboutClick);
     // The grid's rows follow the question tree as the question page holds it.
     TabSheet2->treeRowsSource = [this] { return TabSheet1->rows(); };
