@@ -170,6 +170,8 @@ QString sqlSingle(const QString &text)
             out += QStringLiteral("''");
         else if (c == u'\\')
             out += QStringLiteral("\\\\");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
         else
             out += c;
     }
@@ -181,6 +183,10 @@ QString sqlDouble(const QString &text)
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
+        if (c == u'\r') {
+            out += QStringLiteral("\\r");
+            continue;
+        }
         if (c == u'"' || c == u'\\')
             out += u'\\';
         out += c;

@@ -44,9 +44,11 @@ inline const QString kKategPlaceholder = QStringLiteral("<KATEG>");
 
 // "<" as "&lt;", "&" as "&amp;", a double quote as "&#34;"; nothing else changes.
 QString htmlEntities(const QString &text);
-// For a single-quoted MySQL literal: "'" doubled, "\" escaped.
+// For a single-quoted MySQL literal: "'" doubled, "\" escaped, a carriage return as "\r"
+// (the mysql and mariadb clients drop a CR before a line's end, also inside a literal; a
+// line feed stays as it is, so a text's line breaks still show as such in the script).
 QString sqlSingle(const QString &text);
-// For a double-quoted MySQL literal: the double quote and "\" escaped.
+// For a double-quoted MySQL literal: the double quote and "\" escaped, CR as above.
 QString sqlDouble(const QString &text);
 // The entities, for a single-quoted literal (names, question texts, hints).
 QString htmlizer(const QString &text);

@@ -48,7 +48,7 @@ const QString kKeyScript = kBom +
 
 const QString kQuercusHunSingle = QStringLiteral("kocsányos ''tölgy'' &#34;nagy&#34; &lt;b> őŐűŰ");
 const QString kQuercusHunDouble = QStringLiteral("kocsányos 'tölgy' &#34;nagy&#34; &lt;b> őŐűŰ");
-const QString kQuercusDescOut = QStringLiteral("Lomb<hullató> &amp; ''nagy''\\\\fa\r\nmásodik \"sor\"");
+const QString kQuercusDescOut = QStringLiteral("Lomb<hullató> &amp; ''nagy''\\\\fa\\r\nmásodik \"sor\"");
 
 const QString kInsertHead = QStringLiteral("insert into taxon (kateg_id,taxon_id,latnev,hunnev,attrs,link,foto,leiras) values (<KATEG>,NULL,");
 
@@ -108,6 +108,8 @@ void TestWebExport::escaping_data()
     QTest::newRow("htmlizer_desc: backslash") << "htmlizer_desc" << "c:\\x" << "c:\\\\x";
     QTest::newRow("single quotes") << "sqlSingle" << "it's \\ \"q\"" << "it''s \\\\ \"q\"";
     QTest::newRow("double quotes") << "sqlDouble" << "it's \\ \"q\"" << "it's \\\\ \\\"q\\\"";
+    QTest::newRow("single quotes: line breaks") << "sqlSingle" << "a\r\nb\nc\rd" << "a\\r\nb\nc\\rd";
+    QTest::newRow("double quotes: line breaks") << "sqlDouble" << "a\r\nb\nc\rd" << "a\\r\nb\nc\\rd";
     QTest::newRow("entities") << "htmlEntities" << "<'&\">" << "&lt;'&amp;&#34;>";
 }
 
