@@ -13,9 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace exports {
@@ -96,11 +97,22 @@ private:
     bool m_committed = false;
 };
 
+// A picture replaces its namesake in one step (written beside it, then renamed), so that a
+// reader never sees half a picture; not synced to disk one by one, which would cost more
+// than the picture work itself on an export of thousands of photos.
 void writePicture(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw WebExportError(QStringLiteral("A(z) %1 file nem írható: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QFileInfo info(path);
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    QFile file(temp);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+    const QString why = file.errorString();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = written ? QString::fromLocal8Bit(std::strerror(errno)) : why;
+        QFile::remove(temp);
+        throw WebExportError(QStringLiteral("A(z) %1 file nem írható: %2").arg(QDir::toNativeSeparators(path), reason));
+    }
 }
 
 QString jpegMessage(const std::exception &e)
@@ -396,6 +408,8 @@ WebExportResult writeWebExport(fb::Database &db, fb::Transaction &read, const We
         serverListTaken.assign(serverList.size(), false);
     }
 
+    if (!read.isActive())
+        read.start();
     QString groupLatin;
     {
         db::Cursor group(db, read, db::GroupStore::selectSql(db::GroupPart::Group, QStringLiteral("taxgrp_lat")));
