@@ -13,6 +13,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 using namespace webkey;
 
 namespace {
@@ -91,6 +94,7 @@ private slots:
     void failedPhotoLeavesThePreviousScripts();
     void checksBeforeWriting();
     void dialogFlow();
+    void secondExportRefusedWhileOneRuns();
     void placeholderBesideTheProgram();
 };
 
@@ -513,6 +517,41 @@ void TestWebExport::dialogFlow()
         QCOMPARE(left, QString("6=Tilia cordata"));
         QCOMPARE(text(key.exportFolder() + "/kulcs.sql"), kKeyScript);
     }
+}
+
+void TestWebExport::secondExportRefusedWhileOneRuns()
+{
+    // The progress window lets the window system in after each column: a click there must
+    // not start a second export inside the first.
+    class Reentering : public NoProgress {
+    public:
+        std::function<void()> once;
+        void alive() override
+        {
+            NoProgress::alive();
+            if (once)
+                std::exchange(once, nullptr)();
+        }
+    };
+    Key key;
+    Reentering progress;
+    ScriptedDialogs dialogs;
+    bool inner = true;
+    progress.once = [&] {
+        NoProgress other;
+        inner = exports::ExportToMysql(key.db.db, key.db.ro, key.input(), false, dialogs, other);
+    };
+    dialogs.answerSaveFile(key.chosen());
+    dialogs.expectError();
+    dialogs.expectInformation();
+    QVERIFY(exports::ExportToMysql(key.db.db, key.db.ro, key.input(), false, dialogs, progress));
+    QVERIFY(!inner);
+    QCOMPARE(dialogs.texts(),
+             QStringList({"Válassza ki a mentendő file nevét!", "Egy webes exportálás már folyamatban van.", "kesz"}));
+    // Afterwards a new export runs again.
+    dialogs.answerSaveFile(QString());
+    QVERIFY(!exports::ExportToMysql(key.db.db, key.db.ro, key.input(), false, dialogs, progress));
+    QCOMPARE(dialogs.texts().size(), 4);
 }
 
 void TestWebExport::placeholderBesideTheProgram()
