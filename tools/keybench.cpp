@@ -143,7 +143,8 @@ int main(int argc, char **argv)
         if (wanted("matrix"))
             benchMatrix(std::cout);
 #endif
-        benchWebExport(std::cout);
+        if (wanted("webexport"))
+            benchWebExport(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;
