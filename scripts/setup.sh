@@ -16,6 +16,7 @@ packages=(
   libquazip1-qt6-dev
   liborcus-dev libminizip-dev
   libreoffice-calc-nogui
+  mariadb-server mariadb-client
   xvfb xauth imagemagick fonts-dejavu-core ccache
 )
 

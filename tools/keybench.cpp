@@ -6,6 +6,7 @@
 #include "db/sqlhelpers.h"
 #include "tools/bench_questions.h"
 #include "tools/bench_copy.h"
+#include "tools/bench_webexport.h"
 #include "tools/synthkey.h"
 #include "db/utree_dm.h"
 #include "tools/bench_taxa.h"
@@ -148,6 +149,8 @@ int main(int argc, char **argv)
 #endif
         if (wanted("keytest"))
             benchKeyTest(std::cout);
+        if (wanted("webexport"))
+            benchWebExport(std::cout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keybench: %s\n", e.what());
         return 1;

@@ -5,6 +5,7 @@
 #include "editor/shell/editorglyphs.h"
 #include "editor/shell/editoroperations.h"
 #include "editor/shell/copyprogresswindow.h"
+#include "editor/exports/webexport.h"
 #include "identify/screen/graphichintwindow.h"
 #include "editor/shell/groupcombo.h"
 #include "editor/shell/pagecontext.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QPlainTextEdit>
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -449,7 +451,22 @@ void TMainForm::ExportToNewDB()
 
 void TMainForm::ExportToMysql()
 {
-    // The web server export is not part of the program yet.
+    // The export reads the tree and the grid as the pages hold them, unsaved values included.
+    exports::WebExportInput in;
+    in.groupId = m_context->groupId();
+    in.groupName = SelectedGroupName();
+    in.tree = TabSheet1->rows();
+    in.grid = &TabSheet2->grid();
+    in.placeholder = m_programFolder + QStringLiteral("empty.jpg");
+    in.serverListMode = m_dm->PU;
+    if (in.serverListMode)
+        in.serverList = TabSheet1->FajlistaMemo->toPlainText();
+    CopyProgressWindow progress(*ProgressForm);
+    QString left;
+    if (exports::ExportToMysql(m_dm->DB_Zuderirav, m_dm->Trans_readonly, in, m_context->reloadMatrixNeeded(), dialogs(),
+                               progress, &left) &&
+        in.serverListMode)
+        TabSheet1->FajlistaMemo->setPlainText(left);
 }
 
 void TMainForm::btn_helpClick()

@@ -492,9 +492,11 @@ void TestShellRules::toolsButtonsRunTheExports()
              QString("A kijelölt csoport adatait egy másik, akár újonnan létrehozandó adatbázisba lehet exportálni. \n"
                      "Később ez az adatbázis pl. átadható további feltöltésre."));
     QCOMPARE(tools->property("helpContext").toInt(), 80);
-    // The group copy asks for its target file first; cancelling it ends the copy there.
+    // The group copy asks for its target file first; cancelling it ends the copy there. The
+    // web export finds no grid loaded (the pages' work is only recorded here) and says so.
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(QString());
+    dialogs.expectError();
     QTimer::singleShot(0, tools, [&] {
         QTest::mouseClick(tools->btnExpDB, Qt::LeftButton);
         QTest::mouseClick(tools->btn_expsql, Qt::LeftButton);
@@ -502,7 +504,7 @@ void TestShellRules::toolsButtonsRunTheExports()
     });
     QTest::mouseClick(w.btnTools, Qt::LeftButton);
     QCOMPARE(exports, QStringList({"ExportToNewDB", "ExportToMysql"}));
-    QCOMPARE(dialogs.texts(), QStringList({"Válassza ki a mentendő file-t!"}));
+    QCOMPARE(dialogs.texts(), QStringList({"Válassza ki a mentendő file-t!", "Nincs betöltött aktuális határozó-táblázat!"}));
 }
 
 void TestShellRules::groupDialogExit_data()
