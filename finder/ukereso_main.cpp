@@ -185,7 +185,7 @@ void TMainForm::buildWindow()
     LoadProgressBar->setObjectName(QStringLiteral("LoadProgressBar"));
     LoadProgressBar->setRange(0, 1000);
     LoadProgressBar->setTextVisible(false);
-    LoadProgressBar->setMaximumWidth(260);
+    LoadProgressBar->setFixedWidth(220);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(LoadPhaseLabel, 1);

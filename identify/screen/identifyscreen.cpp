@@ -836,8 +836,12 @@ void IdentifyScreen::updateBestQuestions()
     const auto first = std::find(m_bestRank.begin(), m_bestRank.end(), 1);
     if (first != m_bestRank.end()) {
         QTreeWidgetItem *item = m_allItems[static_cast<size_t>(first - m_bestRank.begin())];
-        if (!item->isHidden())
+        // Its options too, as far as the tree's height allows.
+        if (!item->isHidden()) {
+            if (item->childCount() > 0)
+                AllQuestionsTree->scrollToItem(item->child(item->childCount() - 1), QAbstractItemView::EnsureVisible);
             AllQuestionsTree->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        }
     }
 }
 

@@ -210,6 +210,9 @@ private slots:
         QTest::mouseClick(child<QPushButton>("BestQuestionsBtn"), Qt::LeftButton);
         QCOMPARE(screen->bestQuestionRank(best->data(0, IdentifyScreen::NodeIndexRole).toInt()), 1);
         QVERIFY(all->viewport()->rect().contains(all->visualItemRect(best)));
+        // With its options.
+        for (int i = 0; i < best->childCount(); ++i)
+            QVERIFY(all->viewport()->rect().contains(all->visualItemRect(best->child(i))));
     }
 
     void searchInTheQuestionTree_data() { arrangements(); }
