@@ -202,10 +202,10 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     int lastTaxon = 0;
     bool any = false;
     for (; !tmpquery2.eof(); tmpquery2.next()) {
-        tick(photoRows++);
         const int taxonId = tmpquery2.field(0).asInt();
         if (any && taxonId == lastTaxon)
             continue;
+        tick(photoRows++); // counts taxa, as the expected number does
         any = true;
         lastTaxon = taxonId;
         const int t = taxonIndex.find(taxonId);
