@@ -1212,6 +1212,7 @@ void IdentifyScreen::resetQuestionSearch()
     const QSignalBlocker block(QuestionSearch);
     QuestionSearch->clear();
     m_expandedBeforeSearch.clear();
+    AllQuestionsTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 void IdentifyScreen::QuestionSearchChange()
@@ -1224,7 +1225,16 @@ void IdentifyScreen::QuestionSearchChange()
         for (size_t i = 0; i < m_allItems.size(); ++i)
             m_expandedBeforeSearch[i] = m_allItems[i]->isExpanded();
     }
-    // Hiding thousands of rows one by one would lay the tree out for each of them.
+    // Fitting the column to its contents asks every row for its size at each layout, which
+    // takes far longer than the search on a key of thousands of options. From the first
+    // search on, the column keeps the width that fits the whole tree (and so any part of
+    // it) until the next key.
+    QHeaderView *header = AllQuestionsTree->header();
+    if (searching && header->sectionResizeMode(0) == QHeaderView::ResizeToContents) {
+        const int width = header->sectionSize(0);
+        header->setSectionResizeMode(0, QHeaderView::Interactive);
+        header->resizeSection(0, width);
+    }
     AllQuestionsTree->setUpdatesEnabled(false);
     for (size_t i = 0; i < m_allItems.size() && i < shown.size(); ++i) {
         QTreeWidgetItem *item = m_allItems[i];
