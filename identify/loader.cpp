@@ -76,7 +76,8 @@ QString trimmedText(const fb::Field &f)
 void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int groupId, const LoadProgressHook &progress)
 {
     using Phase = LoadProgress::Phase;
-    // Reports every 2048 rows: often enough for a bar that moves, rare enough to cost nothing.
+    // Reports every 256 rows: often enough for news several times a second on a busy
+    // machine, rare enough to cost nothing (the window throttles what it draws).
     LoadProgress where;
     const auto report = [&](Phase phase, long long done, long long expected) {
         if (!progress)
@@ -85,7 +86,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
         progress(where);
     };
     const auto tick = [&](long long done) {
-        if (progress && (done & 2047) == 0) {
+        if (progress && (done & 255) == 0) {
             where.done = done;
             progress(where);
         }
