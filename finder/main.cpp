@@ -1,4 +1,5 @@
 #include "common/gui/application.h"
+#include "common/paths.h"
 #include "db/firebird.h"
 #include "finder/ukereso_main.h"
 
@@ -10,9 +11,10 @@ int main(int argc, char **argv)
     KeyApplication::setApplicationName(QStringLiteral("ZEPRA - Ravarorud határozó"));
     app.installHungarian();
 
-    // The main window creates the about box and the database chooser and loads the key
-    // of a file with a single group.
-    finder::TMainForm mainForm;
+    // The main window creates the about box and the database chooser and, once it shows,
+    // loads the key of a file with a single group.
+    finder::TMainForm mainForm(paths::programFolder(), paths::userConfigFolder(), nullptr,
+                               finder::TMainForm::StartLoad::AfterShowing);
     mainForm.show();
     return app.exec();
 }

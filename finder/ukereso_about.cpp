@@ -60,6 +60,9 @@ void TAboutBox::setGroup(const identify::GroupInfo &group)
     e_creator->setText(group.creator);
     e_verzio->setText(group.verzio);
     m_desc->setPlainText(group.desc);
+    // A text longer than its field shows its beginning.
+    for (QLineEdit *e : {e_name, e_lat, e_creator, e_verzio})
+        e->setCursorPosition(0);
 }
 
 } // namespace finder

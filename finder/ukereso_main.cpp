@@ -15,14 +15,24 @@
 #include "common/gui/waitcursor.h"
 
 #include <QCloseEvent>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace finder {
 
@@ -54,7 +64,7 @@ QString withSlash(QString folder)
 
 } // namespace
 
-TMainForm::TMainForm(const QString &programFolder, const QString &userFolder, QWidget *parent)
+TMainForm::TMainForm(const QString &programFolder, const QString &userFolder, QWidget *parent, StartLoad startLoad)
     : QMainWindow(parent), Trans_readonly(DB_Zuderirav, readOnlyParams()), tmpquery(DB_Zuderirav, Trans_readonly),
       tmpquery2(DB_Zuderirav, Trans_readonly),
       T_ro_group(DB_Zuderirav, Trans_readonly, QStringLiteral("TAX_GROUP"),
@@ -76,7 +86,22 @@ TMainForm::TMainForm(const QString &programFolder, const QString &userFolder, QW
 
     // Start: the groups of the file; a single group is selected, which loads its key.
     fillGroupCombo();
-    if (T_ro_group.isOpen() && T_ro_group.rowCount() == 1)
+    if (T_ro_group.isOpen() && T_ro_group.rowCount() == 1) {
+        if (startLoad == StartLoad::AfterShowing)
+            m_startPending = true;
+        else
+            SelectedGroupCombo->setCurrentIndex(0);
+    }
+}
+
+void TMainForm::startLoadAfterShowing()
+{
+    if (!m_startPending)
+        return;
+    m_startPending = false;
+    // The empty window is drawn first; the load then shows its progress in it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (T_ro_group.isOpen() && T_ro_group.rowCount() == 1 && SelectedGroupCombo->currentIndex() < 0)
         SelectedGroupCombo->setCurrentIndex(0);
 }
 
@@ -153,6 +178,20 @@ void TMainForm::buildWindow()
     layout->addWidget(Screen, 1);
     setCentralWidget(central);
 
+    // The status area appears only while a long key load shows its progress.
+    LoadPhaseLabel = new QLabel(this);
+    LoadPhaseLabel->setObjectName(QStringLiteral("LoadPhaseLabel"));
+    LoadProgressBar = new QProgressBar(this);
+    LoadProgressBar->setObjectName(QStringLiteral("LoadProgressBar"));
+    LoadProgressBar->setRange(0, 1000);
+    LoadProgressBar->setTextVisible(false);
+    LoadProgressBar->setFixedWidth(220);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(LoadPhaseLabel, 1);
+    statusBar()->addPermanentWidget(LoadProgressBar);
+    statusBar()->hide();
+
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(800, 579);
 
@@ -222,6 +261,8 @@ void TMainForm::showEvent(QShowEvent *event)
         m_panelsRestored = true;
         restorePanels();
     }
+    if (m_startPending)
+        QTimer::singleShot(0, this, &TMainForm::startLoadAfterShowing);
 }
 
 // The panel sizes only mean something once the window has its size, so they are applied
@@ -262,10 +303,26 @@ void TMainForm::fillGroupCombo()
             SelectedGroupCombo->addItem(T_ro_group.value(row, QStringLiteral("TAXGRP_NAME")).toString(),
                                         T_ro_group.value(row, QStringLiteral("TAXGRP_ID")));
     SelectedGroupCombo->setCurrentIndex(-1);
+    updateGroupComboWidth();
+}
+
+// Long group names: the whole name is the selector's tooltip, and its list is as wide as
+// its longest entry.
+void TMainForm::updateGroupComboWidth()
+{
+    int widest = 0;
+    const QFontMetrics fm(SelectedGroupCombo->view()->font());
+    for (int i = 0; i < SelectedGroupCombo->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(SelectedGroupCombo->itemText(i)));
+    const int frame = 2 * SelectedGroupCombo->view()->frameWidth() + 16 +
+                      SelectedGroupCombo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    SelectedGroupCombo->view()->setMinimumWidth(std::max(SelectedGroupCombo->width(), widest + frame));
+    SelectedGroupCombo->setToolTip(SelectedGroupCombo->currentText());
 }
 
 void TMainForm::SelectedGroupComboChange()
 {
+    SelectedGroupCombo->setToolTip(SelectedGroupCombo->currentText());
     if (SelectedGroupCombo->currentIndex() < 0)
         return;
     try {
@@ -280,6 +337,19 @@ void TMainForm::OpenDatabase()
 {
     const int id = SelectedGroupCombo->currentData().toInt();
     WaitCursor wait;
+    // Nothing can be chosen until the key is whole: the window is disabled (so clicks
+    // during the load are dropped, not replayed afterwards) and shows the load's progress
+    // once it lasts.
+    m_loading = true;
+    m_clock.start();
+    m_loadStarted = m_clock.elapsed();
+    m_lastProgress = -1;
+    m_focusBeforeLoad = QApplication::focusWidget();
+    centralWidget()->setEnabled(false);
+    struct EndLoad {
+        TMainForm *w;
+        ~EndLoad() { w->endLoadProgress(); }
+    } endLoad{this};
     Screen->clearKey();
     identify::Key key;
     key.about = {T_ro_group.fieldText(QStringLiteral("TAXGRP_NAME")), T_ro_group.fieldText(QStringLiteral("TAXGRP_LAT")),
@@ -288,13 +358,68 @@ void TMainForm::OpenDatabase()
                  T_ro_group.fieldText(QStringLiteral("TAXGRP_DESC"))};
     AboutBox->setGroup(key.about);
     m_loadedGroup = id;
+    const auto progress = [this](const identify::LoadProgress &p) { showLoadProgress(p); };
     try {
-        identify::loadFinderKey(key, tmpquery, tmpquery2, id);
+        identify::loadFinderKey(key, tmpquery, tmpquery2, id, progress);
     } catch (...) {
         Screen->setKey(std::move(key));
         throw;
     }
     Screen->setKey(std::move(key));
+}
+
+void TMainForm::showLoadProgress(const identify::LoadProgress &p)
+{
+    using Phase = identify::LoadProgress::Phase;
+    const qint64 now = m_clock.elapsed();
+    if (now - m_loadStarted < ProgressDelayMs)
+        return;
+    // Often enough for a bar that moves, rare enough not to slow the load.
+    if (m_lastProgress >= 0 && now - m_lastProgress < 50 && p.done != 0 && p.done < p.expected)
+        return;
+    m_lastProgress = now;
+
+    QString phase;
+    switch (p.phase) {
+    case Phase::Questions: phase = QStringLiteral("Kérdések betöltése"); break;
+    case Phase::Hints: phase = QStringLiteral("Magyarázatok és rajzok betöltése"); break;
+    case Phase::Taxa: phase = QStringLiteral("Fajok betöltése"); break;
+    case Phase::Photos: phase = QStringLiteral("Fényképek betöltése"); break;
+    case Phase::Values: phase = QStringLiteral("Mátrix betöltése"); break;
+    }
+    const QLocale hu(QLocale::Hungarian, QLocale::Hungary);
+    int permille = -1;
+    if (p.expected > 0) {
+        permille = static_cast<int>(std::min<long long>(1000, p.done * 1000 / p.expected));
+        phase += QStringLiteral(": %1 / %2").arg(hu.toString(p.done), hu.toString(p.expected));
+        if (p.phase == Phase::Values)
+            phase += QStringLiteral(" sor");
+    } else if (p.done > 0) {
+        phase += QStringLiteral(": %1").arg(hu.toString(p.done));
+    }
+    LoadPhaseLabel->setText(phase);
+    if (permille < 0) {
+        LoadProgressBar->setRange(0, 0); // a busy bar: the end is not known yet
+    } else {
+        LoadProgressBar->setRange(0, 1000);
+        LoadProgressBar->setValue(permille);
+    }
+    statusBar()->show();
+    emit loadProgressShown(phase, permille);
+    // Draws the window; input is dropped by the disabled widgets.
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::endLoadProgress()
+{
+    m_loading = false;
+    statusBar()->hide();
+    LoadPhaseLabel->clear();
+    centralWidget()->setEnabled(true);
+    // Disabling took the focus away; it goes back where it was.
+    if (m_focusBeforeLoad && m_focusBeforeLoad->isEnabled() && m_focusBeforeLoad->isVisible())
+        m_focusBeforeLoad->setFocus();
+    m_focusBeforeLoad = nullptr;
 }
 
 void TMainForm::emptyKey()
@@ -346,6 +471,12 @@ void TMainForm::Btn_exitClick()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // The load draws the window between its rows; closing it then would pull the
+    // queries from under the loader.
+    if (m_loading) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

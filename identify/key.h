@@ -69,6 +69,7 @@ struct Key {
     QStringList SpeciesList;        // Latin name
     QStringList SpeciesHunList;     // Hungarian name, Latin when blank
     QStringList LinkList;           // web link, "" when none
+    QStringList DescList;           // description (TAXNAME_DESC), "" when none
     std::vector<int> Fajok;         // taxon id (TAXNAME_ID)
     std::vector<Thumbnail> JPEGImageList1; // first photo
     std::vector<std::string> AttrList;     // value string: one 8-bit code per answer option

@@ -5,6 +5,8 @@
 #include "identify/idindex.h"
 #include "db/sqlhelpers.h"
 
+#include <algorithm>
+
 namespace identify {
 
 QString questionsSql(int groupId)
@@ -20,7 +22,8 @@ QString hintsSql(int groupId)
 
 QString taxaSql(int groupId)
 {
-    return QStringLiteral("SELECT TAXNAME_ID, TAXNAME_LAT, TAXNAME_HUN, TAXNAME_LINK FROM TAXONNAMES where TAXNAME_TAXGRP=%1 order by taxname_lat;")
+    // The description rides along, for the details panel.
+    return QStringLiteral("SELECT TAXNAME_ID, TAXNAME_LAT, TAXNAME_HUN, TAXNAME_LINK, TAXNAME_DESC FROM TAXONNAMES where TAXNAME_TAXGRP=%1 order by taxname_lat;")
         .arg(groupId);
 }
 
@@ -70,8 +73,25 @@ QString trimmedText(const fb::Field &f)
 
 } // namespace
 
-void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int groupId)
+void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int groupId, const LoadProgressHook &progress)
 {
+    using Phase = LoadProgress::Phase;
+    // Reports every 256 rows: often enough for news several times a second on a busy
+    // machine, rare enough to cost nothing (the window throttles what it draws).
+    LoadProgress where;
+    const auto report = [&](Phase phase, long long done, long long expected) {
+        if (!progress)
+            return;
+        where = {phase, done, expected};
+        progress(where);
+    };
+    const auto tick = [&](long long done) {
+        if (progress && (done & 255) == 0) {
+            where.done = done;
+            progress(where);
+        }
+    };
+
     const GroupInfo about = key.about;
     key.clear();
     key.about = about;
@@ -82,8 +102,10 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     std::vector<int> tops;
     {
         std::unordered_map<int, int> byId;
+        report(Phase::Questions, 0, 0);
         sql::OpenQuery(tmpquery, questionsSql(groupId));
         for (; !tmpquery.eof(); tmpquery.next()) {
+            tick(static_cast<long long>(built.size()));
             BuildNode n;
             n.questionId = tmpquery.field(0).asInt();
             const int parentId = tmpquery.field(1).asInt(); // NULL reads as 0
@@ -132,8 +154,11 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     const IdIndex nodeIndex(idByIndex);
 
     // Hints and hint pictures.
+    report(Phase::Hints, 0, static_cast<long long>(key.nodes.size()));
+    long long hintRows = 0;
     sql::OpenQuery(tmpquery, hintsSql(groupId));
     for (; !tmpquery.eof(); tmpquery.next()) {
+        tick(hintRows++);
         const int n = nodeIndex.find(tmpquery.field(0).asInt());
         if (n < 0)
             continue;
@@ -152,15 +177,18 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     key.numberAnswers();
 
     // Taxa in the order of their Latin names.
+    report(Phase::Taxa, 0, 0);
     sql::OpenQuery(tmpquery, taxaSql(groupId));
     const std::string unknown(static_cast<size_t>(key.answerCount), '?');
     for (; !tmpquery.eof(); tmpquery.next()) {
+        tick(static_cast<long long>(key.Fajok.size()));
         key.Fajok.push_back(tmpquery.field(0).asInt());
         const QString lat = tmpquery.field(1).asString();
         const QString hun = trimmedText(tmpquery.field(2));
         key.SpeciesList << lat;
         key.SpeciesHunList << (hun.isEmpty() ? lat : tmpquery.field(2).asString());
         key.LinkList << tmpquery.field(3).asString();
+        key.DescList << tmpquery.field(4).asString();
         key.AttrList.push_back(unknown);
     }
     tmpquery.close();
@@ -168,6 +196,9 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     const IdIndex taxonIndex(key.Fajok);
 
     // First photos: the bytes are kept, decoding waits until a thumbnail is drawn.
+    const long long taxa = static_cast<long long>(key.Fajok.size());
+    report(Phase::Photos, 0, taxa);
+    long long photoRows = 0;
     sql::OpenQuery(tmpquery2, firstPhotosSql(groupId));
     int lastTaxon = 0;
     bool any = false;
@@ -175,6 +206,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
         const int taxonId = tmpquery2.field(0).asInt();
         if (any && taxonId == lastTaxon)
             continue;
+        tick(photoRows++); // counts taxa, as the expected number does
         any = true;
         lastTaxon = taxonId;
         const int t = taxonIndex.find(taxonId);
@@ -187,8 +219,12 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     std::vector<int> answerOfNode(key.nodes.size());
     for (size_t i = 0; i < key.nodes.size(); ++i)
         answerOfNode[i] = key.nodes[i].answerNumber;
+    const long long cells = taxa * key.answerCount;
+    report(Phase::Values, 0, cells);
+    long long valueRows = 0;
     sql::OpenQuery(tmpquery, valuesSql(groupId));
     for (; !tmpquery.eof(); tmpquery.next()) {
+        tick(valueRows++);
         const int n = nodeIndex.find(tmpquery.field(0).asInt());
         if (n < 0)
             continue;
@@ -204,6 +240,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
         key.AttrList[static_cast<size_t>(t)][static_cast<size_t>(k - 1)] = static_cast<char>(code);
     }
     tmpquery.close();
+    report(Phase::Values, valueRows, std::max(cells, valueRows));
 }
 
 } // namespace identify

@@ -24,6 +24,7 @@
 #include "tools/bench_workbook.h"
 #include "tools/bench_keytest.h"
 #include "tools/bench_matrixworkbook.h"
+#include "tools/bench_finder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,7 +56,8 @@ void bareRead(fb::Query &q1, fb::Query &q2, int group)
         sink += q1.field(0).asInt() + q1.field(1).rawText().size() + q1.field(2).asBytes().size();
     sql::OpenQuery(q1, identify::taxaSql(group));
     for (; !q1.eof(); q1.next())
-        sink += q1.field(0).asInt() + q1.field(1).rawText().size() + q1.field(2).rawText().size() + q1.field(3).rawText().size();
+        sink += q1.field(0).asInt() + q1.field(1).rawText().size() + q1.field(2).rawText().size() + q1.field(3).rawText().size() +
+                q1.field(4).asBytes().size();
     sql::OpenQuery(q2, identify::firstPhotosSql(group));
     int last = 0;
     for (; !q2.eof(); q2.next()) {
@@ -74,20 +76,23 @@ void bareRead(fb::Query &q1, fb::Query &q2, int group)
         std::puts("");
 }
 
-void benchLoad(int taxa, int answers)
+// shape.questions > 0: also prints the longest gap between the loader's progress reports,
+// the longest a window that shows them can go without news.
+void benchLoad(const synth::Shape &shape)
 {
+    const int taxa = shape.taxa, answers = shape.answers;
     QTemporaryDir dir;
     fb::Database db;
     db.params = connectionParams();
     fb::Transaction ddl(db, readWriteParams());
     schema::createKeyDatabase(db, ddl, dir.filePath("bench.fdb"));
     db.setForcedWrites(false);
-    const int group = synth::makeKey(db, {taxa, answers});
+    const int group = synth::makeKey(db, shape);
     fb::Transaction ro(db, readOnlyParams());
     ro.start();
     fb::Query q1(db, ro), q2(db, ro);
 
-    std::vector<double> load, floor;
+    std::vector<double> load, floor, gaps;
     bareRead(q1, q2, group); // warm the page cache for both
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
@@ -95,16 +100,31 @@ void benchLoad(int taxa, int answers)
         bareRead(q1, q2, group);
         floor.push_back(t.nsecsElapsed() / 1e6);
         identify::Key key;
+        QElapsedTimer sinceReport;
+        double longestGap = 0;
+        const auto progress = [&](const identify::LoadProgress &) {
+            longestGap = std::max(longestGap, sinceReport.nsecsElapsed() / 1e6);
+            sinceReport.start();
+        };
         t.start();
-        identify::loadFinderKey(key, q1, q2, group);
+        sinceReport.start();
+        if (shape.questions > 0)
+            identify::loadFinderKey(key, q1, q2, group, progress);
+        else
+            identify::loadFinderKey(key, q1, q2, group);
         load.push_back(t.nsecsElapsed() / 1e6);
+        gaps.push_back(longestGap);
         if (key.taxonCount() != taxa || key.answerCount != answers) {
             std::fprintf(stderr, "loader produced %d taxa x %d answers\n", key.taxonCount(), key.answerCount);
             std::exit(1);
         }
     }
     const double l = median(load), f = median(floor);
-    std::printf("load %dx%d: %.0f ms, floor %.0f ms, ratio %.2f\n", taxa, answers, l, f, l / f);
+    if (shape.questions > 0)
+        std::printf("load %dx%d: %.0f ms, floor %.0f ms, ratio %.2f, longest progress gap %.0f ms\n", taxa, answers, l,
+                    f, l / f, *std::max_element(gaps.begin(), gaps.end()));
+    else
+        std::printf("load %dx%d: %.0f ms, floor %.0f ms, ratio %.2f\n", taxa, answers, l, f, l / f);
     std::fflush(stdout);
 }
 
@@ -124,9 +144,14 @@ int main(int argc, char **argv)
     auto wanted = [&](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
     try {
         if (wanted("load")) {
-            benchLoad(2000, 1000);
-            benchLoad(20000, 50);
+            benchLoad({2000, 1000});
+            benchLoad({20000, 50});
         }
+        // Shaped like a large virus key: a character with 1500 states among 60.
+        if (wanted("bigkey"))
+            benchLoad({1000, 4000, 60, 1500});
+        if (wanted("treefilter"))
+            benchTreeFilter(std::cout);
         if (wanted("server"))
             benchServerLoad(std::cout);
         if (wanted("copy"))

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 namespace synth {
 
 int makeKey(fb::Database &db, const Shape &shape)
@@ -18,9 +21,20 @@ int makeKey(fb::Database &db, const Shape &shape)
     sql::RunSql(q, "insert into tax_group (taxgrp_id, taxgrp_name, taxgrp_lat, taxgrp_creator, taxgrp_verzio) "
                    "values (1, 'Szintetikus', 'Synthetica', 'keybench', '1')");
 
-    // Tree: 10 characters groups, each with questions of 5 answer options.
-    const int perQuestion = 5;
-    const int questions = (shape.answers + perQuestion - 1) / perQuestion;
+    // Tree: 10 characters groups, each with questions of 5 answer options, or the options
+    // spread over the questions of the shape with the first one large.
+    std::vector<int> optionsOf;
+    if (shape.questions <= 0) {
+        for (int left = shape.answers; left > 0; left -= 5)
+            optionsOf.push_back(std::min(5, left));
+    } else {
+        const int big = std::min(shape.bigQuestion, shape.answers);
+        optionsOf.push_back(big);
+        const int rest = shape.questions - 1;
+        for (int k = 0; k < rest; ++k)
+            optionsOf.push_back((shape.answers - big) / rest + (k < (shape.answers - big) % rest ? 1 : 0));
+    }
+    const int questions = static_cast<int>(optionsOf.size());
     const int groups = 10;
     q.setSql("insert into questions (q_id, q_parentid, q_taxgrp_id, q_leafnode, q_question, q_hint, q_order, q_tmporder) "
              "values (:id, :parent, 1, :leaf, :text, :hint, :ord, :tmp)");
@@ -48,7 +62,7 @@ int makeKey(fb::Database &db, const Shape &shape)
             q.setInteger("ord", k / groups);
             q.setInteger("tmp", tmp++);
             q.execute();
-            for (int a = 0; a < perQuestion && answersMade < shape.answers; ++a, ++answersMade) {
+            for (int a = 0; a < optionsOf[static_cast<size_t>(k)] && answersMade < shape.answers; ++a, ++answersMade) {
                 q.setInteger("id", answerId++);
                 q.setInteger("parent", qid);
                 q.setString("leaf", "T");

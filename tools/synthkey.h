@@ -13,6 +13,10 @@ namespace synth {
 struct Shape {
     int taxa = 2000;
     int answers = 1000;
+    // 0: questions of five options each. Otherwise the options are spread over this many
+    // questions, the first of which has `bigQuestion` options (a character with many states).
+    int questions = 0;
+    int bigQuestion = 0;
 };
 
 // Fills group 1 of an open, empty key database. Returns the group id.

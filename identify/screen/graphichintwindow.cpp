@@ -49,7 +49,9 @@ TGraphicHintWindow::TGraphicHintWindow(QWidget *owner)
 QRect TGraphicHintWindow::calcHintRect(const QString &text) const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const int maxWidth = screen ? screen->geometry().width() : 1024;
+    // A long text is wrapped at half the screen's width rather than run along one line
+    // off the screen's edge; a text that fits keeps its one line.
+    const int maxWidth = std::max(PictureHintWidth, (screen ? screen->geometry().width() : 1024) / 2);
     const QRect r = fontMetrics().boundingRect(QRect(0, 0, maxWidth, 0), Qt::AlignLeft | Qt::TextWordWrap, text);
     // The toolkit's margins, and one pixel each side for the window's edge.
     return QRect(0, 0, r.width() + 8, r.height() + 4);

@@ -7,19 +7,23 @@
 #include "identify/aids.h"
 #include "identify/screen/glyphs.h"
 #include "common/jpeg.h"
+#include "identify/screen/photowindow.h"
 #include "identify/screen/picturebox.h"
 #include "identify/screen/resultlist.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QTextBrowser>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -337,6 +341,14 @@ void IdentifyScreen::buildQuestionArea()
     AllQuestionsLabel->adjustSize();
     RxLabel6->adjustSize();
 
+    // A way into characters with hundreds of states other than scrolling.
+    QuestionSearch = new QLineEdit(Panel9);
+    QuestionSearch->setObjectName(QStringLiteral("QuestionSearch"));
+    QuestionSearch->setPlaceholderText(QStringLiteral("Keresés"));
+    QuestionSearch->setClearButtonEnabled(true);
+    QuestionSearch->setToolTip(QStringLiteral("Csak a beírt szöveget tartalmazó kérdések és válaszok látszanak"));
+    connect(QuestionSearch, &QLineEdit::textChanged, this, &IdentifyScreen::QuestionSearchChange);
+
     AllQuestionsTree = makeTree(QStringLiteral("AllQuestionsTree"), Panel9);
     AllQuestionsTree->setItemDelegate(new TreeDrawDelegate(this, AllQuestionsTree));
     AllQuestionsTree->setMouseTracking(true);
@@ -398,9 +410,17 @@ void IdentifyScreen::buildDetailsPanel()
     l_reason->move(8, 95);
     l_reason->hide();
 
+    TaxonDesc = new QTextBrowser(Panel8);
+    TaxonDesc->setObjectName(QStringLiteral("TaxonDesc"));
+    TaxonDesc->setOpenLinks(false);
+    TaxonDesc->setFrameShape(QFrame::StyledPanel);
+    TaxonDesc->hide();
+
     Image2 = new PictureBox(Panel8);
     Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setToolTip(QStringLiteral("Kattintásra teljes méretben"));
     Image2->hide();
+    connect(Image2, &PictureBox::clicked, this, &IdentifyScreen::Image2Click);
 
     previmagebtn = makeButton(QStringLiteral("previmagebtn"), glyphs::previousPhoto(), QStringLiteral("Előző kép"),
                               QSize(25, 25), Panel8);
@@ -499,6 +519,8 @@ void IdentifyScreen::setKey(Key key)
     m_scaledThumbnails.clear();
     m_orderLatin = listOrder(m_key.SpeciesList);
     m_orderHun = listOrder(m_key.SpeciesHunList);
+    m_search = TreeSearch(m_key);
+    resetQuestionSearch();
     fillAllQuestionsTree();
     SpeciesCountLabel->setText(QString::number(m_key.taxonCount()));
     RefreshSpeciesList();
@@ -514,6 +536,8 @@ void IdentifyScreen::clearKey()
     m_scaledThumbnails.clear();
     m_orderLatin.clear();
     m_orderHun.clear();
+    m_search = TreeSearch();
+    resetQuestionSearch();
     SpeciesCountLabel->setText(QStringLiteral("0"));
     CountLabel->setText(QStringLiteral("0"));
     RxLabel4->setText(QStringLiteral("Találati lista"));
@@ -807,6 +831,18 @@ void IdentifyScreen::updateBestQuestions()
     // The badges widen the column.
     AllQuestionsTree->header()->resizeSections(QHeaderView::ResizeToContents);
     AllQuestionsTree->viewport()->update();
+    // The best question is of no help out of sight: it is scrolled into view (its group
+    // opened), unless the search has it hidden.
+    const auto first = std::find(m_bestRank.begin(), m_bestRank.end(), 1);
+    if (first != m_bestRank.end()) {
+        QTreeWidgetItem *item = m_allItems[static_cast<size_t>(first - m_bestRank.begin())];
+        // Its options too, as far as the tree's height allows.
+        if (!item->isHidden()) {
+            if (item->childCount() > 0)
+                AllQuestionsTree->scrollToItem(item->child(item->childCount() - 1), QAbstractItemView::EnsureVisible);
+            AllQuestionsTree->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        }
+    }
 }
 
 int IdentifyScreen::bestQuestionRank(int node) const
@@ -912,8 +948,9 @@ void IdentifyScreen::SpeciesListBoxDrawItem(QPainter *painter, const QStyleOptio
     const QFontMetrics fm(bold);
     painter->setFont(bold);
     painter->setPen(ink);
-    painter->drawText(QRect(r.left() + 5, r.top() + 1, r.width() - 6, fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                      index.data(Qt::DisplayRole).toString());
+    const QRect nameRect(r.left() + 5, r.top() + 1, r.width() - 6, fm.height());
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
+                      fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameRect.width()));
 
     const int t = index.data(SpeciesListModel::TaxonRole).toInt();
     if (t >= 0 && static_cast<size_t>(t) < m_key.JPEGImageList1.size()) {
@@ -969,6 +1006,7 @@ void IdentifyScreen::SpeciesListBoxClick()
     Image2->hide();
     l_latnev->hide();
     l_hunnev->hide();
+    TaxonDesc->hide();
 
     l_reason->hide();
     m_shownDropped = false;
@@ -999,6 +1037,7 @@ void IdentifyScreen::showDetails(int t)
     Image2->hide();
     l_latnev->hide();
     l_hunnev->hide();
+    TaxonDesc->hide();
     l_reason->hide();
     m_photos.clear();
     m_photoIndex = -1;
@@ -1034,12 +1073,28 @@ void IdentifyScreen::showDetails(int t)
     Button1->setToolTip(link);
     Button1->setEnabled(!link.isEmpty());
 
+    TaxonDesc->setPlainText(m_key.DescList.value(t));
+    TaxonDesc->setVisible(!TaxonDesc->toPlainText().trimmed().isEmpty());
+
     for (QLabel *l : {l_latnev, l_hunnev})
         l->adjustSize();
     Panel8Resize();
+    Image2->setCursor(m_photos.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     Image2->show();
     l_latnev->show();
     l_hunnev->show();
+}
+
+void IdentifyScreen::Image2Click()
+{
+    if (m_shownTaxon < 0 || m_photos.empty())
+        return;
+    if (!m_photoWindow)
+        m_photoWindow = new PhotoWindow(this);
+    m_photoWindow->setPhotos(m_photos, std::max(0, m_photoIndex), m_key.SpeciesList.value(m_shownTaxon));
+    m_photoWindow->show();
+    m_photoWindow->raise();
+    m_photoWindow->activateWindow();
 }
 
 QSize IdentifyScreen::photoBox() const
@@ -1126,6 +1181,13 @@ void IdentifyScreen::Panel8Resize()
     for (QLabel *l : {l_latnev, l_hunnev})
         l->resize(std::min(l->sizeHint().width(), nameWidth), l->sizeHint().height());
     l_reason->resize(nameWidth, std::max(0, Panel8->height() - l_reason->y() - 2));
+    // The description fills the room right of the link button, above the reason line
+    // while that shows.
+    const int descLeft = Button1->geometry().right() + 8;
+    const int descTop = Button1->y() - 6;
+    const int descBottom = l_reason->isVisible() ? l_reason->y() - 3 : Panel8->height() - 4;
+    TaxonDesc->setGeometry(descLeft, descTop, std::max(0, Image2->x() - 8 - descLeft),
+                           std::max(0, descBottom - descTop));
 }
 
 void IdentifyScreen::Panel9Resize()
@@ -1138,6 +1200,59 @@ void IdentifyScreen::Panel9Resize()
     DeselectQuestionBtn->move(w + 10, DeselectQuestionBtn->y());
     // The heading stays over its tree in both programs.
     RxLabel6->move(SelectedQuestions->x(), RxLabel6->y());
+    const int searchLeft = AllQuestionsLabel->geometry().right() + 10;
+    QuestionSearch->setGeometry(searchLeft, 1, std::max(60, AllQuestionsTree->geometry().right() - searchLeft + 1),
+                                AllQuestionsTree->y() - 2);
+}
+
+// ---- the search in the all-questions tree ---------------------------------------------
+
+void IdentifyScreen::resetQuestionSearch()
+{
+    const QSignalBlocker block(QuestionSearch);
+    QuestionSearch->clear();
+    m_expandedBeforeSearch.clear();
+    AllQuestionsTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+}
+
+void IdentifyScreen::QuestionSearchChange()
+{
+    const std::vector<char> shown = m_search.shown(QuestionSearch->text());
+    const bool searching = !QuestionSearch->text().trimmed().isEmpty();
+    // The tree as it was before the search is kept, and given back when the box empties.
+    if (searching && m_expandedBeforeSearch.empty()) {
+        m_expandedBeforeSearch.assign(m_allItems.size(), 0);
+        for (size_t i = 0; i < m_allItems.size(); ++i)
+            m_expandedBeforeSearch[i] = m_allItems[i]->isExpanded();
+    }
+    // Fitting the column to its contents asks every row for its size at each layout, which
+    // takes far longer than the search on a key of thousands of options. From the first
+    // search on, the column keeps the width that fits the whole tree (and so any part of
+    // it) until the next key.
+    QHeaderView *header = AllQuestionsTree->header();
+    if (searching && header->sectionResizeMode(0) == QHeaderView::ResizeToContents) {
+        const int width = header->sectionSize(0);
+        header->setSectionResizeMode(0, QHeaderView::Interactive);
+        header->resizeSection(0, width);
+    }
+    AllQuestionsTree->setUpdatesEnabled(false);
+    for (size_t i = 0; i < m_allItems.size() && i < shown.size(); ++i) {
+        QTreeWidgetItem *item = m_allItems[i];
+        const bool hide = !shown[i];
+        if (item->isHidden() != hide)
+            item->setHidden(hide);
+        if (searching && !hide && item->childCount() > 0 && !item->isExpanded())
+            item->setExpanded(true);
+    }
+    if (!searching && !m_expandedBeforeSearch.empty()) {
+        for (size_t i = 0; i < m_allItems.size() && i < m_expandedBeforeSearch.size(); ++i)
+            if (m_allItems[i]->isExpanded() != static_cast<bool>(m_expandedBeforeSearch[i]))
+                m_allItems[i]->setExpanded(m_expandedBeforeSearch[i]);
+        m_expandedBeforeSearch.clear();
+    }
+    AllQuestionsTree->setUpdatesEnabled(true);
+    if (QTreeWidgetItem *current = AllQuestionsTree->currentItem(); current && !current->isHidden())
+        AllQuestionsTree->scrollToItem(current);
 }
 
 // ---- picture hints --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "identify/filter.h"
 #include "identify/screen/graphichintwindow.h"
 #include "identify/key.h"
+#include "identify/treesearch.h"
 
 #include <QByteArray>
 #include <QCache>
@@ -18,6 +19,8 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QTextBrowser;
 class QListView;
 class QModelIndex;
 class QPainter;
@@ -31,6 +34,7 @@ class QTreeWidgetItem;
 
 namespace identify {
 
+class PhotoWindow;
 class PictureBox;
 class ResultListView;
 class SpeciesListDelegate;
@@ -93,6 +97,8 @@ public:
     int bestQuestionRank(int node) const;
     // The reason line of the details panel, "" when it has none.
     QString detailsReason() const;
+    // The window that shows the photos at full size (nullptr until first opened).
+    PhotoWindow *photoWindow() const { return m_photoWindow; }
 
     // Drawing hooks of the trees and the result list.
     void AllQuestionsTreeCustomDraw(QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -125,6 +131,8 @@ public slots:
     void DroppedBtnClick();
     void ToleranceSpinChange();
     void DroppedListBoxClick();
+    void Image2Click();
+    void QuestionSearchChange();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -151,6 +159,7 @@ private:
     void showDetails(int taxon);
     void buildAidsBar();
     QTreeWidgetItem *rowNodeAt(const QPoint &pos) const;
+    void resetQuestionSearch();
 
     Arrangement m_arrangement;
     Key m_key;
@@ -168,6 +177,9 @@ private:
     std::vector<int> m_bestRank;       // by absolute node index, 0 when not marked
     std::vector<int> m_mismatches;     // by taxon index: mismatches of a listed taxon, -1 dropped
     bool m_shownDropped = false;       // the shown taxon was picked in the dropped list
+    TreeSearch m_search;               // over the loaded key's question texts
+    std::vector<char> m_expandedBeforeSearch; // by absolute node index; empty while no search runs
+    PhotoWindow *m_photoWindow = nullptr;
 
     QTreeWidgetItem *m_lastHintNode = nullptr;
     bool m_rebuildingList = false;
@@ -206,6 +218,8 @@ private:
     QPushButton *DroppedBtn = nullptr;
     QSpinBox *ToleranceSpin = nullptr;
     QLabel *l_reason = nullptr;
+    QTextBrowser *TaxonDesc = nullptr;
+    QLineEdit *QuestionSearch = nullptr;
     SpeciesListDelegate *m_speciesDelegate = nullptr;
     QLabel *l_latnev = nullptr;
     QLabel *l_hunnev = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace identify {
 
 void SpeciesListModel::setRows(const QStringList &names, std::vector<int> taxa)
@@ -40,6 +42,9 @@ QVariant SpeciesListModel::data(const QModelIndex &index, int role) const
             return QStringLiteral("%1  (%2 eltérés)").arg(m_names.value(t)).arg(m);
         return m_names.value(t);
     }
+    case Qt::ToolTipRole:
+        // A name wider than the list is cut with "…"; the whole of it shows here.
+        return m_names.value(t);
     case TaxonRole:
         return t;
     default:
@@ -78,20 +83,55 @@ void SpeciesListDelegate::setThumbnails(bool on)
     emit sizeHintChanged(QModelIndex());
 }
 
+namespace {
+
+int viewportWidth(const QStyleOptionViewItem &option)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    return view ? view->viewport()->width() : -1;
+}
+
+} // namespace
+
 void SpeciesListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // A row ends at the visible edge, so that a long name is cut with "…" there rather
+    // than under the vertical scroll bar.
+    QStyleOptionViewItem opt = option;
+    const int visible = viewportWidth(option);
+    if (visible > 0 && opt.rect.right() >= visible)
+        opt.rect.setRight(visible - 1);
+    opt.textElideMode = Qt::ElideRight;
     if (m_thumbnails && m_drawItem)
-        m_drawItem(painter, option, index);
+        m_drawItem(painter, opt, index);
     else
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyledItemDelegate::paint(painter, opt, index);
 }
 
 QSize SpeciesListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // Never wider than the list: no horizontal scroll bar for a few pixels of a name.
+    const int visible = viewportWidth(option);
+    if (visible > 0)
+        size.setWidth(std::min(size.width(), visible));
     if (m_thumbnails)
         size.setHeight(140);
     return size;
+}
+
+void ResultListView::configureRows()
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
+    setResizeMode(QListView::Adjust);
+}
+
+void ResultListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // The rows are as wide as the list: laid out again for the new width.
+    scheduleDelayedItemsLayout();
 }
 
 } // namespace identify

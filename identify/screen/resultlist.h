@@ -41,15 +41,17 @@ private:
 class ResultListView : public QListView {
     Q_OBJECT
 public:
-    using QListView::QListView;
+    explicit ResultListView(QWidget *parent = nullptr) : QListView(parent) { configureRows(); }
     // Shown while the model has no rows and the text is set.
     void setEmptyText(const QString &text);
     QString emptyText() const { return m_emptyText; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void configureRows();
     QString m_emptyText;
 };
 
