@@ -449,8 +449,10 @@ void TMainForm::btnToolsClick()
     } catch (const std::exception &e) {
         dialogs().error(QString::fromUtf8(e.what()));
     }
-    // Nothing of the old file's key may stay: its connection is gone. No group is chosen.
+    // Nothing of the old file's key may stay: its connection is gone. No group is chosen,
+    // and no taxon of the old file is shown.
     emptyKey();
+    Screen->clearDetails();
     fillGroupCombo();
 }
 

@@ -1001,29 +1001,32 @@ void IdentifyScreen::onResultClicked()
 
 // ---- the details of a taxon -----------------------------------------------------------
 
-void IdentifyScreen::SpeciesListBoxClick()
+void IdentifyScreen::clearDetails()
 {
     Image2->hide();
     l_latnev->hide();
     l_hunnev->hide();
     TaxonDesc->hide();
-
     l_reason->hide();
     m_shownDropped = false;
-    const QModelIndex current = SpeciesListBox->currentIndex();
-    const bool selected = current.isValid() && SpeciesListBox->selectionModel()->isSelected(current);
     // The photo buttons act on the shown taxon only: its old photos go before anything
     // else can fail.
     m_photos.clear();
     m_photoIndex = -1;
     previmagebtn->setEnabled(false);
     NextImageBtn->setEnabled(false);
-    if (!selected) {
-        m_shownTaxon = -1;
-        Button1->setToolTip(QString());
-        Button1->setEnabled(false);
+    m_shownTaxon = -1;
+    Button1->setToolTip(QString());
+    Button1->setEnabled(false);
+}
+
+void IdentifyScreen::SpeciesListBoxClick()
+{
+    clearDetails();
+    const QModelIndex current = SpeciesListBox->currentIndex();
+    const bool selected = current.isValid() && SpeciesListBox->selectionModel()->isSelected(current);
+    if (!selected)
         return;
-    }
 
     const int t = m_speciesModel->taxonAt(current.row());
     showDetails(t);

@@ -65,6 +65,8 @@ public:
     // Empties the key, the trees, the result list and the counters (database switch).
     // The details panel keeps the shown taxon: its photos are held in memory.
     void clearKey();
+    // Empties the details panel: no taxon shown, no photos to step through.
+    void clearDetails();
     const Key &key() const { return m_key; }
 
     // All photos of a taxon id, in the order they are stepped through; asked once per

@@ -163,6 +163,18 @@ private slots:
         // No description: no empty box.
         clickRow(QStringLiteral("gyertyán"));
         QVERIFY(!desc->isVisible());
+
+        // The finder's database switch empties the panel: no names, no photo, nothing to
+        // step through or open.
+        clickRow(QStringLiteral("mezei juhar"));
+        QVERIFY(hun->isVisible() && photo->isVisible());
+        screen->clearKey();
+        screen->clearDetails();
+        QVERIFY(!desc->isVisible());
+        QVERIFY(!hun->isVisible());
+        QVERIFY(!child<QLabel>("l_latnev")->isVisible());
+        QVERIFY(!photo->isVisible());
+        QVERIFY(!child<QWidget>("Button1")->isEnabled());
     }
 
     void photoAtFullSize_data() { arrangements(); }
