@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QUndoStack>
 
 using editor::MatrixPage;
 using editor::MatrixWorkbooks;
@@ -292,12 +293,19 @@ private slots:
         const QString file = x.write(QStringLiteral("szerk.xlsx"), x.edited(Fixture::read(x.path(QStringLiteral("alap.xlsx"))),
                                                                            {{2, 2, QStringLiteral("+")}, {1, 3, QStringLiteral(" a")}, {2, 5, QString()}}));
         QSignalSpy changes(&x.page().model(), &editor::MatrixModel::cellsChanged);
+        const Rows unchanged = x.gridRows();
+        const int steps = x.page().undoStack().count();
         x.import(dialogs, file, [](TMatrixImportxlsForm &form) { QTest::mouseClick(form.BitBtn1, Qt::LeftButton); });
+        // One change, one step on the undo stack, which takes the whole import back.
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(x.page().undoStack().count(), steps + 1);
+        x.page().undoStack().undo();
+        QCOMPARE(x.gridRows(), unchanged);
+        x.page().undoStack().redo();
         expected[2][2] = QStringLiteral("+");
         expected[3][1] = QStringLiteral(" a");   // untrimmed, as the workbook has it
         expected[5][2] = QString();
         QCOMPARE(x.gridRows(), expected);
-        QCOMPARE(changes.count(), 1);
         QVERIFY(x.modified());
         // The save stores what the grid now holds.
         x.page().SaveMatrixdataToDatabase();
