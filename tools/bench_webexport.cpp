@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -24,6 +25,15 @@ constexpr int kAnswersPerInner = 10;
 constexpr int kPhotoWidth = 1600;
 constexpr int kPhotoHeight = 1200;
 constexpr int kVariants = 8;
+
+// Processor time of the whole process (the embedded database engine included), which a busy
+// shared machine disturbs far less than the wall time.
+double processMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 class NoProgress : public exports::CopyProgress {
 public:
@@ -144,8 +154,10 @@ void benchWebExport(std::ostream &out)
     NoProgress progress;
     QElapsedTimer timer;
     timer.start();
+    double cpu = processMs();
     const exports::WebExportResult result = exports::writeWebExport(db, read, in, dir.filePath("out/kulcs.sql"), progress);
     const qint64 exportMs = timer.elapsed();
+    const double exportCpu = processMs() - cpu;
     if (result.photos != kTaxa * kPhotosPerTaxon)
         throw std::runtime_error("web export bench: wrong photo count");
 
@@ -160,16 +172,19 @@ void benchWebExport(std::ostream &out)
         read.commit();
     qint64 sink = 0;
     timer.restart();
+    cpu = processMs();
     for (const QByteArray &bytes : stored) {
         sink += exports::fittedJpeg(bytes, exports::kThumbSide).bytes.size();
         sink += exports::fullJpeg(bytes).bytes.size();
         sink += exports::squareJpeg(bytes).bytes.size();
     }
     const qint64 picturesMs = timer.elapsed();
+    const double picturesCpu = processMs() - cpu;
     if (sink == 0)
         throw std::runtime_error("web export bench: no pictures");
 
     out << "web export " << kTaxa << " taxa, " << kTaxa * kPhotosPerTaxon << " photos " << kPhotoWidth << 'x' << kPhotoHeight
         << ": " << exportMs << " ms, pictures " << picturesMs << " ms, ratio "
-        << (picturesMs > 0 ? double(exportMs) / double(picturesMs) : 0.0) << std::endl;
+        << (picturesMs > 0 ? double(exportMs) / double(picturesMs) : 0.0) << "; processor " << qint64(exportCpu) << " ms, "
+        << qint64(picturesCpu) << " ms, ratio " << (picturesCpu > 0 ? exportCpu / picturesCpu : 0.0) << std::endl;
 }
