@@ -51,6 +51,7 @@ private slots:
     void groupCopyIntoAKeyOnTheServer();
 
 private:
+    std::vector<std::vector<QVariant>> readAsSysdba(const QString &sql, const QString &param, const QVariant &value) const;
     QString stored() const;
     int clients() const;
     Outcome runChild(const QString &value, int killAfterLine, int killAfterMs = -1) const;
@@ -106,8 +107,9 @@ void TestServerEditor::initTestCase()
     m_group = 7;
 }
 
-// Every stored cell of the group, as one text.
-QString TestServerEditor::stored() const
+// Rows of one statement run over the server as SYSDBA, in a read-only transaction of their own.
+std::vector<std::vector<QVariant>> TestServerEditor::readAsSysdba(const QString &sql, const QString &param,
+                                                                  const QVariant &value) const
 {
     fb::Database db;
     db.databaseName = m_key;
@@ -116,32 +118,32 @@ QString TestServerEditor::stored() const
     fb::Transaction tr(db, readOnlyParams());
     tr.start();
     fb::Query q(db, tr);
-    q.setSql("select A_KERDES_ID, A_TAXON_ID, A_ERTEK from ATTRS where A_TAXGRP_ID = :g order by 1, 2");
-    q.setInteger("g", m_group);
-    QStringList cells;
-    for (const auto &row : q.fetchAll())
-        cells << QString("%1/%2=%3").arg(row[0].toInt()).arg(row[1].toInt()).arg(row[2].toString().trimmed());
+    q.setSql(sql);
+    if (value.typeId() == QMetaType::QString)
+        q.setString(param, value.toString());
+    else
+        q.setInteger(param, value.toLongLong());
+    auto rows = q.fetchAll();
     tr.commit();
     db.close();
+    return rows;
+}
+
+// Every stored cell of the group, as one text.
+QString TestServerEditor::stored() const
+{
+    QStringList cells;
+    for (const auto &row : readAsSysdba("select A_KERDES_ID, A_TAXON_ID, A_ERTEK from ATTRS where A_TAXGRP_ID = :g order by 1, 2",
+                                        "g", m_group))
+        cells << QString("%1/%2=%3").arg(row[0].toInt()).arg(row[1].toInt()).arg(row[2].toString().trimmed());
     return cells.join(' ');
 }
 
 // Connections of the programs' user the server still holds.
 int TestServerEditor::clients() const
 {
-    fb::Database db;
-    db.databaseName = m_key;
-    db.params = {"user_name=SYSDBA", "password=" + m_server->sysdbaPassword(), "lc_ctype=ISO8859_2"};
-    db.open();
-    fb::Transaction tr(db, readOnlyParams());
-    tr.start();
-    fb::Query q(db, tr);
-    q.setSql("select count(*) from MON$ATTACHMENTS where MON$USER = :u");
-    q.setString("u", PrivateServer::userName());
-    const int n = q.fetchAll().at(0).at(0).toInt();
-    tr.commit();
-    db.close();
-    return n;
+    return readAsSysdba("select count(*) from MON$ATTACHMENTS where MON$USER = :u", "u", PrivateServer::userName())
+        .at(0).at(0).toInt();
 }
 
 // Runs the save of every answer cell set to value. Stepped (killAfterLine >= 0): killed
