@@ -6,6 +6,11 @@
 #include "db/sqlhelpers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace identify {
 
@@ -92,6 +97,41 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
         }
     };
 
+    // Firebird may work for seconds before a statement's first row (it gathers the matching
+    // rows of an index first). With someone watching, the statement is opened on a worker
+    // thread while this thread reports every 100 ms, so a window showing the load keeps
+    // drawing; nothing else touches the connection meanwhile.
+    const auto openQuery = [&](fb::Query &query, const QString &sql) {
+        if (!progress) {
+            sql::OpenQuery(query, sql);
+            return;
+        }
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                sql::OpenQuery(query, sql);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(m);
+            done = true;
+            cv.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(m);
+        while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
+            lock.unlock();
+            progress(where);
+            lock.lock();
+        }
+        lock.unlock();
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+
     const GroupInfo about = key.about;
     key.clear();
     key.about = about;
@@ -103,7 +143,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     {
         std::unordered_map<int, int> byId;
         report(Phase::Questions, 0, 0);
-        sql::OpenQuery(tmpquery, questionsSql(groupId));
+        openQuery(tmpquery, questionsSql(groupId));
         for (; !tmpquery.eof(); tmpquery.next()) {
             tick(static_cast<long long>(built.size()));
             BuildNode n;
@@ -156,7 +196,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     // Hints and hint pictures.
     report(Phase::Hints, 0, static_cast<long long>(key.nodes.size()));
     long long hintRows = 0;
-    sql::OpenQuery(tmpquery, hintsSql(groupId));
+    openQuery(tmpquery, hintsSql(groupId));
     for (; !tmpquery.eof(); tmpquery.next()) {
         tick(hintRows++);
         const int n = nodeIndex.find(tmpquery.field(0).asInt());
@@ -178,7 +218,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
 
     // Taxa in the order of their Latin names.
     report(Phase::Taxa, 0, 0);
-    sql::OpenQuery(tmpquery, taxaSql(groupId));
+    openQuery(tmpquery, taxaSql(groupId));
     const std::string unknown(static_cast<size_t>(key.answerCount), '?');
     for (; !tmpquery.eof(); tmpquery.next()) {
         tick(static_cast<long long>(key.Fajok.size()));
@@ -199,7 +239,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     const long long taxa = static_cast<long long>(key.Fajok.size());
     report(Phase::Photos, 0, taxa);
     long long photoRows = 0;
-    sql::OpenQuery(tmpquery2, firstPhotosSql(groupId));
+    openQuery(tmpquery2, firstPhotosSql(groupId));
     int lastTaxon = 0;
     bool any = false;
     for (; !tmpquery2.eof(); tmpquery2.next()) {
@@ -222,7 +262,7 @@ void loadFinderKey(Key &key, fb::Query &tmpquery, fb::Query &tmpquery2, int grou
     const long long cells = taxa * key.answerCount;
     report(Phase::Values, 0, cells);
     long long valueRows = 0;
-    sql::OpenQuery(tmpquery, valuesSql(groupId));
+    openQuery(tmpquery, valuesSql(groupId));
     for (; !tmpquery.eof(); tmpquery.next()) {
         tick(valueRows++);
         const int n = nodeIndex.find(tmpquery.field(0).asInt());

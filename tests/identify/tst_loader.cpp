@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 QByteArray jpeg(int w, int h, QColor c = Qt::darkGreen)
@@ -79,6 +81,7 @@ private slots:
     void valuesFoldedTrimmedAndFiltered();
     void emptyGroups();
     void noFixedLimits();
+    void watchedLoadReportsFromTheCallersThread();
 };
 
 void TestLoader::foldExamples_data()
@@ -294,6 +297,48 @@ void TestLoader::noFixedLimits()
     QCOMPARE(l.key.answerCount, 10050);
     QCOMPARE(l.key.taxonCount(), 10050);
     QCOMPARE(l.key.AttrList.back().back(), '+');
+}
+
+// With a progress hook the statements open on a worker thread while the caller reports: the
+// key is the same, every report comes on the caller's thread, and a failing statement's
+// error reaches the caller.
+void TestLoader::watchedLoadReportsFromTheCallersThread()
+{
+    Loaded l;
+    l.question(1, 0, "Levél", 1);
+    l.question(2, 1, "karéjos", 2);
+    l.question(3, 1, "ép", 3);
+    l.taxon(1, "A");
+    l.taxon(2, "B");
+    l.value(2, 1, "+");
+    l.value(3, 2, "+-");
+    l.load(1);
+    const std::vector<std::string> unwatched = l.key.AttrList;
+
+    std::vector<identify::LoadProgress::Phase> phases;
+    bool otherThread = false;
+    const auto caller = std::this_thread::get_id();
+    const identify::LoadProgressHook hook = [&](const identify::LoadProgress &p) {
+        otherThread = otherThread || std::this_thread::get_id() != caller;
+        if (phases.empty() || phases.back() != p.phase)
+            phases.push_back(p.phase);
+    };
+    identify::Key watched;
+    identify::loadFinderKey(watched, l.q1, l.q2, 1, hook);
+    QCOMPARE(watched.AttrList, unwatched);
+    QCOMPARE(watched.taxonCount(), 2);
+    QVERIFY(!otherThread);
+    using P = identify::LoadProgress::Phase;
+    QCOMPARE(phases, (std::vector<P>{P::Questions, P::Hints, P::Taxa, P::Photos, P::Values}));
+
+    Loaded broken;
+    broken.question(1, 0, "Levél", 1);
+    broken.t.exec("drop table attrs");
+    phases.clear();
+    identify::Key partial;
+    QVERIFY_THROWS_EXCEPTION(fb::Error, identify::loadFinderKey(partial, broken.q1, broken.q2, 1, hook));
+    QVERIFY(!otherThread);
+    QCOMPARE(phases.back(), P::Values);
 }
 
 QTEST_GUILESS_MAIN(TestLoader)
