@@ -13,8 +13,10 @@ int main(int argc, char **argv)
 
     // The main window creates the about box and the database chooser and, once it shows,
     // loads the key of a file with a single group.
-    finder::TMainForm mainForm(paths::programFolder(), paths::userConfigFolder(), nullptr,
-                               finder::TMainForm::StartLoad::AfterShowing);
-    mainForm.show();
+    const auto mainForm = createMainWindow<finder::TMainForm>(paths::programFolder(), paths::userConfigFolder(), nullptr,
+                                                              finder::TMainForm::StartLoad::AfterShowing);
+    if (!mainForm)
+        return 1;
+    mainForm->show();
     return app.exec();
 }

@@ -23,11 +23,13 @@ int main(int argc, char *argv[])
     // The title of the program's message boxes.
     QApplication::setApplicationName(QStringLiteral("ZEPRA Ravarorud határozó keretrendszer"));
 
-    editor::TMainForm mainForm(paths::programFolder(), paths::userConfigFolder());
-    mainForm.DataModuleCreate();
+    const auto mainForm = createMainWindow<editor::TMainForm>(paths::programFolder(), paths::userConfigFolder());
+    if (!mainForm)
+        return 1;
+    mainForm->DataModuleCreate();
     splash.reset();
 
-    mainForm.show();
-    mainForm.Timer1->start();
+    mainForm->show();
+    mainForm->Timer1->start();
     return app.exec();
 }
