@@ -8,26 +8,15 @@
 #include "db/utree_dm.h"
 #include "editor/exports/groupcopy.h"
 
+#include "tools/childlines.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace {
 
-bool stepping = false;
-
-void say(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    if (stepping) {
-        std::string go;
-        std::getline(std::cin, go);
-    }
-}
+using childlines::say;
 
 class LineDialogs : public DialogService {
 public:
@@ -64,7 +53,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: copychild <source.fdb> <group id> <group name> <target.fdb> [--step]\n");
         return 2;
     }
-    stepping = args.contains(QStringLiteral("--step"));
+    childlines::stepping = args.contains(QStringLiteral("--step"));
     fb::usePrivateRootBesideProgram();
 
     LineDialogs dialogs(args.at(4));

@@ -11,26 +11,15 @@
 #include "editor/matrix/matrixstore.h"
 #include "editor/matrix/questionrows.h"
 
+#include "tools/childlines.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace {
 
-bool stepping = false;
-
-void say(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    if (stepping) {
-        std::string go;
-        std::getline(std::cin, go);
-    }
-}
+using childlines::say;
 
 } // namespace
 
@@ -42,7 +31,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: matrixsavechild <database> <user> <password> <group id> <value> [--step]\n");
         return 2;
     }
-    stepping = args.contains(QStringLiteral("--step"));
+    childlines::stepping = args.contains(QStringLiteral("--step"));
     fb::usePrivateRootBesideProgram();
     const qint64 group = args.at(4).toLongLong();
     try {
